@@ -1,0 +1,110 @@
+// window.cpp: the window procedure. Timer, mouse, paint and menu commands all enter here.
+#include "app/window.h"
+
+#include "app/app_state.h"
+#include "app/commands.h"
+#include "app/menu.h"
+#include "engine/engine.h"
+#include "maze/maze.h"
+
+namespace {
+
+// The program's page on the web, opened on every exit.
+constexpr const char* HOME_PAGE = "https://mirabo.example.org/mirabo/index.html";
+
+// ミラボ　リラックスして丸を眼で追ってください、右クリックでメニューがでます。
+constexpr const char* CREATION_TITLE =
+    "\x83~\x83\x89\x83{\x81@\x83\x8a\x83\x89\x83""b\x83N\x83X\x82\xb5\x82\xc4\x8a\xdb\x82\xf0\x8a\xe1\x82\xc5"
+    "\x92\xc7\x82\xc1\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81""A\x89""E\x83N\x83\x8a\x83""b\x83N\x82\xc5"
+    "\x83\x81\x83j\x83\x85\x81[\x82\xaa\x82\xc5\x82\xdc\x82\xb7\x81""B";
+
+void on_destroy() {
+    plat_shell_open(nullptr, HOME_PAGE);
+    plat_delete_surface(app.back_dc);
+    app.back_dc = nullptr;
+    plat_destroy_menu(app.main_menu);
+    app.main_menu = nullptr;
+    plat_kill_timer(app.main_window, TIMER_ID);
+    plat_post_quit_message(0);
+}
+
+void on_paint(PlatWindow* window) {
+    PlatSurface* surface = plat_begin_paint(window);
+    if (app.back_dc) plat_blit(surface, 0, 0, app.client_width, app.client_height, app.back_dc, 0, 0, ROP_SRCCOPY);
+    plat_end_paint(window, surface);
+    if (app.maze_mode == 1) {
+        clear_window_black();
+        draw_maze();
+    }
+    if (app.star_mode == 1) clear_window_black();
+}
+
+// In the mouse-follow mode the item moves on as soon as the pointer touches its target area.
+void on_mouse_move(intptr_t lparam) {
+    int x = int(lparam & 0xFFFF);
+    int y = int((lparam >> 16) & 0xFFFF);
+    const HitRect& hit = app.hit_rect;
+    if (app.timerand == 3 && hit.left <= x && x <= hit.right && hit.top <= y && y <= hit.bottom) expire_item();
+}
+
+void on_left_button() {
+    expire_item();
+    int x, y;
+    plat_cursor_pos(&x, &y);
+    if (app.star_mode == 1)
+        plat_track_popup_menu(app.back_menu, TRACK_RIGHTBUTTON, x, y, app.main_window);
+    else if (app.maze_mode == 1)
+        app.maze_pending = 1;
+}
+
+void on_right_button() {
+    int x, y;
+    plat_cursor_pos(&x, &y);
+    PlatMenu* menu = special_exercise_running() ? app.back_menu : app.main_menu;
+    plat_track_popup_menu(menu, 0, x, y, app.main_window);
+}
+
+}  // namespace
+
+bool special_exercise_running() {
+    return app.maze_mode == 1 || app.star_mode == 1 || (app.spiral_state >= 1 && app.spiral_state <= 4);
+}
+
+void expire_item() {
+    app.item_age = app.timeend;
+    engine_tick();
+}
+
+intptr_t window_procedure(PlatWindow* window, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+    switch (msg) {
+        case MSG_CREATE:
+            plat_set_window_text(window, CREATION_TITLE);
+            return 1;
+        case MSG_DESTROY:
+            on_destroy();
+            return 0;
+        case MSG_PAINT:
+            on_paint(window);
+            return 0;
+        case MSG_TIMER:
+            engine_tick();
+            return 0;
+        case MSG_MOUSEMOVE:
+            on_mouse_move(lparam);
+            return 0;
+        case MSG_LBUTTONDOWN:
+            on_left_button();
+            return 0;
+        case MSG_RBUTTONDOWN:
+            on_right_button();
+            return 0;
+        case MSG_COMMAND: {
+            int id = int(wparam & 0xFFFF);
+            run_command(id);
+            // "終了" has destroyed the window: nothing more runs for it.
+            if (id != CMD_EXIT) engine_tick();
+            return 0;
+        }
+    }
+    return plat_default_window_proc(window, msg, wparam, lparam);
+}

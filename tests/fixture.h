@@ -1,0 +1,66 @@
+// fixture.h: starts the real program on the headless backend for one test, with its own settings
+// folder and the shipped data beside the "executable".
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/random.h"
+#include "app/startup.h"
+#include "platform/headless/headless.h"
+
+// A fresh temporary folder, removed again when the object goes.
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        char pattern[] = "/tmp/mirabo-test-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string read_whole_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::string shipped_data_dir() { return std::string(MIRABO_SOURCE_DIR) + "/data"; }
+
+// Each test gets an empty settings folder (XDG_CONFIG_HOME) and a zeroed AppState.
+class AppFixture : public ::testing::Test {
+protected:
+    TempDir config;
+    HeadlessConfig headless;
+
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", config.path.c_str(), 1);
+        headless.program_dir = shipped_data_dir();
+        reset_app_state();
+    }
+    std::string settings_path() const { return config / "mirabo/mirabo.ini"; }
+    // Writes a settings file (text given with '\n' line ends, stored with CR LF).
+    void write_settings(const std::string& text) {
+        std::string crlf;
+        for (char c : text) c == '\n' ? crlf += "\r\n" : crlf += c;
+        write_file(settings_path(), crlf);
+    }
+    // Start-up up to the first tick, on the headless backend.
+    void start() {
+        headless_reset(headless);
+        reset_app_state();
+        ASSERT_TRUE(app_start(nullptr, "", 1));
+    }
+};
