@@ -23,4 +23,12 @@ int draw_fitted_text(PlatSurface* surface, int x, int y, uint32_t box_width, int
 // Draws one spiral frame and turns the spiral.
 int draw_spiral();
 // Stretches background_bitmap over the back buffer and copies the back buffer to the window.
+// Does nothing while no picture is loaded.
 void paint_background();
+
+// [SECTION] steps shared inside the engine
+// One draw of the random generator, reduced mod span. A span below 1 counts as 1 (the result is 0), so
+// that a client area too small for an item still gets a place instead of a division by zero.
+int random_below(int span);
+// The colour of the item: colour_table[iro], or entry 0 for an index outside the table.
+Colour item_colour();
