@@ -1,0 +1,269 @@
+// linux_profile.cpp: INI reading and atomic rewriting with the Windows profile rules.
+// LIMITATIONS: names match ASCII letters without case, every other byte exactly; the file is read
+// whole on each call (no caching), so a change made by someone else is seen at once.
+#include "platform/linux/linux_profile.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/linux/linux_text.h"
+#include "platform/paths.h"
+#include "platform/sjis.h"
+
+bool (*linux_profile_before_rename)(const std::string& temporary_path) = nullptr;
+
+namespace {
+
+constexpr int64_t PROFILE_MAX_BYTES = 32 << 20;
+
+// [SECTION] names and lines
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string trim(const std::string& text, bool tabs_too) {
+    size_t begin = 0, end = text.size();
+    auto blank = [&](char c) { return c == ' ' || (tabs_too && c == '\t'); };
+    while (begin < end && blank(text[begin])) ++begin;
+    while (end > begin && blank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+// Compares character by character: ASCII letters without case, double-byte characters exactly
+// (their second byte may look like a letter).
+bool names_equal(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (is_lead_byte(x) && i + 1 < a.size()) {
+            if (x != y || a[i + 1] != b[i + 1]) return false;
+            ++i;
+            continue;
+        }
+        if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+        if (x != y) return false;
+    }
+    return true;
+}
+
+enum LineKind { LINE_OTHER, LINE_SECTION, LINE_KEY };
+
+struct Line {
+    size_t begin, end, next;  // text without its line end; start of the following line
+    LineKind kind;
+    std::string name;    // section or key name, trimmed
+    size_t value_begin;  // keys: just after the '='
+};
+
+Line parse_line(const std::string& content, size_t begin) {
+    Line line{begin, begin, begin, LINE_OTHER, std::string(), 0};
+    size_t newline = content.find('\n', begin);
+    line.next = newline == std::string::npos ? content.size() : newline + 1;
+    line.end = newline == std::string::npos ? content.size() : newline;
+    if (line.end > begin && content[line.end - 1] == '\r') --line.end;
+    size_t p = begin;
+    while (p < line.end && is_blank(content[p])) ++p;
+    if (p == line.end || content[p] == ';') return line;
+    if (content[p] == '[') {
+        size_t close = content.find(']', p);
+        if (close != std::string::npos && close < line.end) {
+            line.kind = LINE_SECTION;
+            line.name = trim(content.substr(p + 1, close - p - 1), true);
+            return line;
+        }
+    }
+    size_t equals = content.find('=', p);
+    if (equals != std::string::npos && equals < line.end) {
+        line.kind = LINE_KEY;
+        line.name = trim(content.substr(p, equals - p), true);
+        line.value_begin = equals + 1;
+    }
+    return line;
+}
+
+// Where a key stands: the first section of that name only, the first key of that name in it.
+struct Place {
+    bool section_found = false, key_found = false;
+    Line key;              // the key's line when found
+    Line last_in_section;  // the section's last key line, or its header when it has no keys
+};
+
+Place find_key(const std::string& content, const std::string& section, const std::string& key) {
+    Place place;
+    bool inside = false;
+    for (size_t at = 0; at < content.size();) {
+        Line line = parse_line(content, at);
+        at = line.next;
+        if (line.kind == LINE_SECTION) {
+            if (inside) break;
+            inside = !place.section_found && names_equal(line.name, section);
+            if (inside) place.section_found = true, place.last_in_section = line;
+        } else if (inside && line.kind == LINE_KEY) {
+            place.last_in_section = line;
+            if (!place.key_found && names_equal(line.name, key)) place.key_found = true, place.key = line;
+        }
+    }
+    return place;
+}
+
+// [SECTION] files
+
+enum LoadResult { LOAD_OK, LOAD_MISSING, LOAD_FAILED };
+
+LoadResult load_file(const std::string& path, std::string* content) {
+    content->clear();
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? LOAD_MISSING : LOAD_FAILED;
+    struct stat st;
+    LoadResult result = LOAD_FAILED;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= PROFILE_MAX_BYTES) {
+        result = LOAD_OK;
+        char chunk[65536];
+        for (;;) {
+            ssize_t n = read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) result = LOAD_FAILED;
+            if (n <= 0) break;
+            content->append(chunk, n);
+            if ((int64_t)content->size() > PROFILE_MAX_BYTES) {
+                result = LOAD_FAILED;
+                break;
+            }
+        }
+    }
+    close(fd);
+    return result;
+}
+
+bool write_all(int fd, const std::string& content) {
+    for (size_t done = 0; done < content.size();) {
+        ssize_t n = write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += n;
+    }
+    return true;
+}
+
+// Writes a temporary file beside the target, makes it durable, then renames it over the target,
+// so a reader (or a crash) only ever sees the old file or the new one, whole.
+bool replace_file(const std::string& path, const std::string& content) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    if (folder.empty()) folder = ".";
+    std::string temporary = path + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) return false;
+    struct stat old;
+    mode_t mode;
+    if (stat(path.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = fchmod(fd, mode) == 0 && write_all(fd, content) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok && linux_profile_before_rename) ok = linux_profile_before_rename(temporary);
+    if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) fsync(dir), close(dir);
+    return true;
+}
+
+std::string config_folder() {
+    const char* xdg = getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/mirabo";
+    const char* home = getenv("HOME");
+    if (!home || !*home) {
+        struct passwd* entry = getpwuid(getuid());
+        home = entry && entry->pw_dir ? entry->pw_dir : "/tmp";
+    }
+    return std::string(home) + "/.config/mirabo";
+}
+
+bool is_bare_name(const char* file) {
+    for (const char* p = file; *p;) {
+        if (is_lead_byte((unsigned char)*p) && p[1]) {
+            p += 2;
+            continue;
+        }
+        if (*p == '\\' || *p == '/') return false;
+        ++p;
+    }
+    return true;
+}
+
+// A line break in a name or value would start a line of its own in the file: keep only the first line.
+std::string one_line(const char* text) { return std::string(text, strcspn(text, "\r\n")); }
+
+}  // namespace
+
+std::string linux_profile_path(const char* file) {
+    if (!is_bare_name(file)) return native_path(file);
+    return config_folder() + "/" + native_path(file);
+}
+
+int linux_profile_read(const char* section, const char* key, const char* default_value, char* out,
+                       int out_size, const char* file) {
+    if (!out || out_size <= 0) return 0;
+    out[0] = 0;
+    // Only the default's trailing spaces go; its leading ones stay.
+    std::string value = default_value ? default_value : "";
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+    std::string content;
+    if (section && key && file && load_file(linux_profile_path(file), &content) == LOAD_OK) {
+        Place place = find_key(content, trim(section, false), trim(key, false));
+        if (place.key_found) {
+            value = trim(content.substr(place.key.value_begin, place.key.end - place.key.value_begin), true);
+            if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+                value = value.substr(1, value.size() - 2);
+        }
+    }
+    copy_text(out, out_size, value.c_str());
+    return (int)strlen(out);
+}
+
+bool linux_profile_write(const char* section, const char* key, const char* value, const char* file) {
+    if (!section || !key || !value || !file) return false;
+    std::string path = linux_profile_path(file);
+    if (is_bare_name(file)) {
+        std::error_code ignored;
+        std::filesystem::create_directories(config_folder(), ignored);
+    }
+    // Rewrite the file a symbolic link points to, not the link itself.
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved)) path = resolved;
+
+    std::string content;
+    if (load_file(path, &content) == LOAD_FAILED) return false;
+    std::string section_name = trim(one_line(section), false), key_name = trim(one_line(key), false);
+    std::string entry = key_name + "=" + one_line(value);
+    Place place = find_key(content, section_name, key_name);
+    if (place.key_found) {
+        entry = place.key.name + "=" + one_line(value);
+        content.replace(place.key.begin, place.key.end - place.key.begin, entry);
+    } else if (place.section_found) {
+        const Line& last = place.last_in_section;
+        bool ended = last.next > last.begin && content[last.next - 1] == '\n';
+        std::string insert = (ended ? "" : "\r\n") + entry + "\r\n";
+        content.insert(last.next, insert);
+    } else {
+        if (!content.empty() && content.back() != '\n') content += "\r\n";
+        content += "[" + section_name + "]\r\n" + entry + "\r\n";
+    }
+    return replace_file(path, content);
+}

@@ -1,0 +1,21 @@
+// linux_profile.h: the settings-file (INI) services with the Windows profile semantics, for both
+// Linux backends. A bare file name lives in $XDG_CONFIG_HOME/mirabo/ (default ~/.config/mirabo/).
+// LIMITATIONS: no enumeration of sections or keys (null section or key) and no deletion (null value);
+// files over 32 MB are refused (read gives the default, write fails) rather than rewritten.
+#pragma once
+#include <string>
+
+// GetPrivateProfileString: the value, else the default without its trailing spaces, cut at a character
+// boundary to out_size - 1 bytes; returns the bytes written before the NUL.
+int linux_profile_read(const char* section, const char* key, const char* default_value, char* out,
+                       int out_size, const char* file);
+// WritePrivateProfileString: replaces the key where it stands or appends it, creating section, file and
+// (for a bare name) the settings folder. Atomic: the old file stays whole when anything fails.
+bool linux_profile_write(const char* section, const char* key, const char* value, const char* file);
+
+// The native path a profile file name stands for.
+std::string linux_profile_path(const char* file);
+
+// Test hook: called with the finished temporary file just before it replaces the settings file;
+// returning false abandons the write there, as a crash at that moment would.
+extern bool (*linux_profile_before_rename)(const std::string& temporary_path);

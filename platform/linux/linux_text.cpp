@@ -1,0 +1,80 @@
+// linux_text.cpp: CP932 <-> UTF-8 through iconv, tolerant of bad bytes.
+// LIMITATIONS: one iconv descriptor per direction and thread, opened on first use and kept.
+#include "platform/linux/linux_text.h"
+
+#include <errno.h>
+#include <iconv.h>
+
+#include "platform/sjis.h"
+
+namespace {
+
+// Converts with cd, replacing each character that cannot be converted (and a cut-off one at the end)
+// by replacement, so a broken name still gives a usable, if different, text.
+std::string convert(iconv_t cd, const char* text, size_t length, const char* replacement, bool from_utf8) {
+    std::string result;
+    if (cd == (iconv_t)-1) return result;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(text);
+    size_t in_left = length;
+    char chunk[1024];
+    while (in_left > 0) {
+        char* out = chunk;
+        size_t out_left = sizeof chunk;
+        size_t done = iconv(cd, &in, &in_left, &out, &out_left);
+        int error = errno;
+        result.append(chunk, out - chunk);
+        if (done != (size_t)-1) break;
+        if (error == E2BIG) continue;
+        // EILSEQ or EINVAL: skip the character (one byte, or one whole UTF-8 sequence) and go on.
+        result += replacement;
+        ++in, --in_left;
+        while (from_utf8 && in_left > 0 && (*in & 0xC0) == 0x80) ++in, --in_left;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    return result;
+}
+
+iconv_t descriptor(bool to_utf8) {
+    thread_local iconv_t from_cp932 = iconv_open("UTF-8", "CP932");
+    thread_local iconv_t to_cp932 = iconv_open("CP932", "UTF-8");
+    return to_utf8 ? from_cp932 : to_cp932;
+}
+
+}  // namespace
+
+std::string cp932_to_utf8(const char* text, size_t length) {
+    return convert(descriptor(true), text, length, "\xEF\xBF\xBD", false);
+}
+
+std::string cp932_to_utf8(const char* text) {
+    size_t length = 0;
+    while (text[length]) ++length;
+    return cp932_to_utf8(text, length);
+}
+
+std::string utf8_to_cp932(const std::string& text) {
+    return convert(descriptor(false), text.data(), text.size(), "?", true);
+}
+
+std::string native_path(const char* core_path) {
+    std::string slashed;
+    for (const char* p = core_path; *p;) {
+        if (is_lead_byte((unsigned char)*p) && p[1]) {
+            slashed.append(p, 2);
+            p += 2;
+        } else {
+            slashed += *p == '\\' ? '/' : *p;
+            ++p;
+        }
+    }
+    return cp932_to_utf8(slashed.data(), slashed.size());
+}
+
+std::string core_path(const std::string& native) {
+    // In UTF-8 every '/' byte is a character of its own, so replacing before converting is safe.
+    std::string slashed = native;
+    for (char& c : slashed)
+        if (c == '/') c = '\\';
+    return utf8_to_cp932(slashed);
+}
