@@ -21,15 +21,15 @@ void copy_part(char* out, int size, const char* begin, const char* end) {
     out[n] = 0;
 }
 
-// Appends text to out (holding used bytes) at character boundaries; returns the new length.
-int append(char* out, int size, int used, const char* text) {
+// Appends text to out (holding *used bytes) at character boundaries; false when it did not all fit.
+bool append(char* out, int size, int* used, const char* text) {
     for (const char* p = text; *p;) {
         int step = (is_lead_byte((unsigned char)*p) && p[1]) ? 2 : 1;
-        if (used + step > size - 1) break;
-        for (int i = 0; i < step; ++i) out[used++] = *p++;
+        if (*used + step > size - 1) return false;
+        for (int i = 0; i < step; ++i) out[(*used)++] = *p++;
+        out[*used] = 0;
     }
-    out[used] = 0;
-    return used;
+    return true;
 }
 
 }  // namespace
@@ -64,9 +64,11 @@ void join_path(char* out, int out_size, const char* drive, const char* folder, c
     if (out_size <= 0) return;
     int used = 0;
     out[0] = 0;
-    if (drive) used = append(out, out_size, used, drive);
+    // Once a part is cut nothing more is added: a cut path stays a prefix of the whole one instead of
+    // naming some other file.
+    if (drive && !append(out, out_size, &used, drive)) return;
     if (folder && *folder) {
-        used = append(out, out_size, used, folder);
+        if (!append(out, out_size, &used, folder)) return;
         // Find whether the folder's last character is a separator, stepping by characters.
         bool ends_in_separator = false;
         for (const char* q = folder; *q;) {
@@ -78,17 +80,18 @@ void join_path(char* out, int out_size, const char* drive, const char* folder, c
                 ++q;
             }
         }
-        if (!ends_in_separator) used = append(out, out_size, used, "\\");
+        if (!ends_in_separator && !append(out, out_size, &used, "\\")) return;
     }
-    if (name) used = append(out, out_size, used, name);
+    if (name && !append(out, out_size, &used, name)) return;
     if (extension && *extension) {
-        if (*extension != '.') used = append(out, out_size, used, ".");
-        append(out, out_size, used, extension);
+        if (*extension != '.' && !append(out, out_size, &used, ".")) return;
+        append(out, out_size, &used, extension);
     }
 }
 
 void copy_text(char* out, int size, const char* text) {
     if (size <= 0) return;
+    int used = 0;
     out[0] = 0;
-    append(out, size, 0, text);
+    append(out, size, &used, text);
 }
