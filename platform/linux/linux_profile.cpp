@@ -157,8 +157,6 @@ bool write_all(int fd, const std::string& content) {
 // Writes a temporary file beside the target, makes it durable, then renames it over the target,
 // so a reader (or a crash) only ever sees the old file or the new one, whole.
 bool replace_file(const std::string& path, const std::string& content) {
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty()) folder = ".";
     std::string temporary = path + ".XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) return false;
@@ -179,8 +177,6 @@ bool replace_file(const std::string& path, const std::string& content) {
         unlink(temporary.c_str());
         return false;
     }
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) fsync(dir), close(dir);
     return true;
 }
 
@@ -249,12 +245,13 @@ bool linux_profile_write(const char* section, const char* key, const char* value
     if (realpath(path.c_str(), resolved)) path = resolved;
 
     std::string content;
-    if (load_file(path, &content) == LOAD_FAILED) return false;
+    LoadResult loaded = load_file(path, &content);
+    if (loaded == LOAD_FAILED) return false;
+    std::string old_content = content;
     std::string section_name = trim(one_line(section), false), key_name = trim(one_line(key), false);
-    std::string entry = key_name + "=" + one_line(value);
     Place place = find_key(content, section_name, key_name);
+    std::string entry = (place.key_found ? place.key.name : key_name) + "=" + one_line(value);
     if (place.key_found) {
-        entry = place.key.name + "=" + one_line(value);
         content.replace(place.key.begin, place.key.end - place.key.begin, entry);
     } else if (place.section_found) {
         const Line& last = place.last_in_section;
@@ -265,5 +262,6 @@ bool linux_profile_write(const char* section, const char* key, const char* value
         if (!content.empty() && content.back() != '\n') content += "\r\n";
         content += "[" + section_name + "]\r\n" + entry + "\r\n";
     }
+    if (loaded == LOAD_OK && content == old_content) return true;  // nothing to change: spare the disk
     return replace_file(path, content);
 }
