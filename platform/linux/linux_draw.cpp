@@ -309,7 +309,10 @@ PlatPicture* plat_load_picture(const char* path) {
     if (size.width() <= 0 || size.height() <= 0 || (int64_t)size.width() * size.height() > PICTURE_MAX_PIXELS)
         return nullptr;
     QImageReader::setAllocationLimit(PICTURE_ALLOCATION_MB);
-    QImage image;
+    // The reader fills a ready image of its size and format in place. Cleared first, whatever a cut
+    // or damaged file leaves out comes out as 0 (black) instead of stale memory.
+    QImage image(size, reader.imageFormat());
+    image.fill(0);
     if (!reader.read(&image) || image.isNull()) return nullptr;
     // GDI ignores a bitmap's alpha byte: keep the colour bytes as they are and make the pixels opaque.
     image = image.convertToFormat(QImage::Format_ARGB32);

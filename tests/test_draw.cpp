@@ -1,0 +1,405 @@
+// test_draw.cpp: drawing with GDI's results: raster operations on the colour bytes, excluded right and
+// bottom edges and line end points, nearest-pixel stretching, text cells, and safe picture loading.
+#include <malloc.h>
+
+#include <QImage>
+#include <chrono>
+#include <set>
+
+#include "platform/linux/linux_draw.h"
+#include "tests/fixture.h"
+
+namespace {
+
+// A 24-bit bottom-up bitmap file; pixels are 0x00BBGGRR, top row first.
+std::string make_bmp(int width, int height, const std::vector<uint32_t>& pixels) {
+    int row_bytes = (width * 3 + 3) & ~3;
+    std::string file(54 + row_bytes * height, '\0');
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = (char)(v >> (8 * i));
+    };
+    file[0] = 'B', file[1] = 'M';
+    put32(2, (uint32_t)file.size());
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    file[26] = 1, file[28] = 24;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t colour = pixels[y * width + x];
+            int at = 54 + (height - 1 - y) * row_bytes + x * 3;
+            file[at] = (char)(colour >> 16), file[at + 1] = (char)(colour >> 8), file[at + 2] = (char)colour;
+        }
+    return file;
+}
+
+class DrawTest : public ::testing::Test {
+   protected:
+    TempDir folder;
+    std::vector<PlatSurface*> surfaces;
+    std::vector<PlatPicture*> pictures;
+
+    void SetUp() override { headless_reset(); }
+    void TearDown() override {
+        for (PlatSurface* s : surfaces) plat_delete_surface(s);
+        for (PlatPicture* p : pictures) plat_delete_picture(p);
+        EXPECT_EQ(headless_live_surfaces(), 0);
+    }
+    PlatSurface* surface(int width, int height) {
+        surfaces.push_back(plat_create_surface(nullptr, width, height));
+        return surfaces.back();
+    }
+    PlatPicture* load(const std::string& name, const std::string& bytes) {
+        write_file(folder / name, bytes);
+        PlatPicture* picture = plat_load_picture((folder / name).c_str());
+        if (picture) pictures.push_back(picture);
+        return picture;
+    }
+    // The set of painted pixels (not equal to background) as "x,y" texts, for exact comparisons.
+    static std::set<std::pair<int, int>> painted(PlatSurface* s, int width, int height,
+                                                 Colour background = 0) {
+        std::set<std::pair<int, int>> result;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (headless_pixel(s, x, y) != background) result.insert({x, y});
+        return result;
+    }
+};
+
+TEST_F(DrawTest, NewSurfaceIsBlack) {
+    PlatSurface* s = surface(7, 5);
+    EXPECT_EQ(painted(s, 7, 5).size(), 0u);
+    EXPECT_EQ(headless_pixel(s, 7, 0), 0xFFFFFFFFu);  // outside
+    EXPECT_EQ(headless_live_surfaces(), 1);
+}
+
+TEST_F(DrawTest, RasterOperationsWorkOnTheColourBytes) {
+    const struct {
+        uint32_t rop;
+        Colour expected;
+    } cases[] = {
+        {ROP_SRCCOPY, 0x00DCBA98},
+        {ROP_SRCAND, 0x00888888},
+        {ROP_SRCINVERT, 0x00777777},
+        {ROP_DSTINVERT, 0x00543210},
+    };
+    for (const auto& c : cases) {
+        PlatSurface* source = surface(1, 1);
+        PlatSurface* dest = surface(1, 1);
+        plat_set_pixel(source, 0, 0, 0xFEDCBA98);
+        plat_set_pixel(dest, 0, 0, 0x89ABCDEF);
+        plat_blit(dest, 0, 0, 1, 1, source, 0, 0, c.rop);
+        EXPECT_EQ(headless_pixel(dest, 0, 0), c.expected) << std::hex << c.rop;
+        // Applied again, the XOR kinds give the destination back: the unused byte must not drift.
+        if (c.rop == ROP_SRCINVERT || c.rop == ROP_DSTINVERT) {
+            plat_blit(dest, 0, 0, 1, 1, source, 0, 0, c.rop);
+            EXPECT_EQ(headless_pixel(dest, 0, 0), 0x00ABCDEFu) << std::hex << c.rop;
+        }
+    }
+}
+
+TEST_F(DrawTest, BlitIsClippedToBothSurfaces) {
+    PlatSurface* source = surface(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) plat_set_pixel(source, x, y, make_colour(x + 1, y + 1, 9));
+    PlatSurface* dest = surface(6, 6);
+    plat_blit(dest, -2, -2, 4, 4, source, 0, 0, ROP_SRCCOPY);  // hangs off the top-left
+    plat_blit(dest, 4, 4, 10, 10, source, 2, 2, ROP_SRCCOPY);  // hangs off the bottom-right
+    plat_blit(dest, 3, 0, 3, 1, source, -1, 0, ROP_SRCCOPY);   // source rectangle starts outside
+    EXPECT_EQ(headless_pixel(dest, 0, 0), make_colour(3, 3, 9));
+    EXPECT_EQ(headless_pixel(dest, 1, 1), make_colour(4, 4, 9));
+    EXPECT_EQ(headless_pixel(dest, 5, 5), make_colour(4, 4, 9));
+    EXPECT_EQ(headless_pixel(dest, 3, 0), 0u);  // no source pixel there: left alone
+    EXPECT_EQ(headless_pixel(dest, 4, 0), make_colour(1, 1, 9));
+    EXPECT_EQ(painted(dest, 6, 6).size(), 4u + 4u + 2u);
+}
+
+TEST_F(DrawTest, BlitWithinOneSurfaceReadsThePixelsAsTheyWere) {
+    PlatSurface* s = surface(5, 1);
+    for (int x = 0; x < 5; ++x) plat_set_pixel(s, x, 0, make_colour(x + 1, 0, 0));
+    plat_blit(s, 1, 0, 4, 1, s, 0, 0, ROP_SRCCOPY);  // shift right by one
+    for (int x = 1; x < 5; ++x) EXPECT_EQ(headless_pixel(s, x, 0), make_colour(x, 0, 0)) << x;
+}
+
+TEST_F(DrawTest, FillRectExcludesRightAndBottom) {
+    const struct {
+        int left, top, right, bottom;
+        size_t count;
+    } cases[] = {
+        {2, 3, 5, 6, 9}, {0, 0, 1, 1, 1},   {4, 4, 4, 8, 0},
+        {5, 5, 2, 2, 0}, {-5, -5, 2, 1, 2}, {8, 8, 100, 100, 4},
+    };
+    for (const auto& c : cases) {
+        PlatSurface* s = surface(10, 10);
+        plat_fill_rect(s, c.left, c.top, c.right, c.bottom, 0xFFFFFF);
+        auto pixels = painted(s, 10, 10);
+        EXPECT_EQ(pixels.size(), c.count) << c.left << "," << c.top << "," << c.right << "," << c.bottom;
+        for (auto [x, y] : pixels) EXPECT_TRUE(x >= c.left && x < c.right && y >= c.top && y < c.bottom);
+    }
+}
+
+TEST_F(DrawTest, ThinLinesLeaveTheEndPointUnpainted) {
+    using Pixels = std::set<std::pair<int, int>>;
+    const struct {
+        const char* what;
+        std::vector<int> points;
+        Pixels expected;
+    } cases[] = {
+        {"one step", {0, 0, 1, 0}, {{0, 0}}},
+        {"no length", {3, 3, 3, 3}, {}},
+        {"right", {1, 5, 6, 5}, {{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}},
+        {"left", {6, 5, 1, 5}, {{6, 5}, {5, 5}, {4, 5}, {3, 5}, {2, 5}}},
+        {"down", {2, 1, 2, 4}, {{2, 1}, {2, 2}, {2, 3}}},
+        {"up", {2, 4, 2, 1}, {{2, 4}, {2, 3}, {2, 2}}},
+        {"diagonal", {0, 0, 4, 4}, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+        {"corner", {0, 0, 3, 0, 3, 3}, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}}},
+        {"off the surface",
+         {-1000000000, 2, 1000000000, 2},
+         {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}}},
+    };
+    for (const auto& c : cases) {
+        PlatSurface* s = surface(8, 8);
+        plat_polyline(s, c.points.data(), (int)c.points.size() / 2, 0x00FF00, 1);
+        EXPECT_EQ(painted(s, 8, 8), c.expected) << c.what;
+    }
+}
+
+TEST_F(DrawTest, ShallowLineStepsOncePerMinorUnit) {
+    PlatSurface* s = surface(12, 4);
+    int points[] = {0, 0, 10, 2};
+    plat_polyline(s, points, 2, 0xFFFFFF, 1);
+    auto pixels = painted(s, 12, 4);
+    EXPECT_EQ(pixels.size(), 10u);  // one per column, the end column left out
+    for (int x = 0; x < 10; ++x) {
+        int rows = 0;
+        for (int y = 0; y < 4; ++y) rows += pixels.count({x, y});
+        EXPECT_EQ(rows, 1) << x;
+    }
+    EXPECT_TRUE(pixels.count({0, 0}) && pixels.count({9, 2}));
+}
+
+TEST_F(DrawTest, WidePenHasRoundCaps) {
+    PlatSurface* s = surface(40, 30);
+    int points[] = {10, 15, 30, 15};
+    plat_polyline(s, points, 2, 0xFFFFFF, 7);
+    auto pixels = painted(s, 40, 30);
+    EXPECT_TRUE(pixels.count({20, 12}) && pixels.count({20, 18}));  // the full width along the line
+    EXPECT_TRUE(pixels.count({8, 15}) && pixels.count({32, 15}));   // caps reach beyond both ends
+    EXPECT_FALSE(pixels.count({7, 12}) || pixels.count({33, 18}));  // but they are round, not square
+    for (auto [x, y] : pixels) EXPECT_TRUE(x >= 6 && x <= 34 && y >= 11 && y <= 19) << x << "," << y;
+}
+
+TEST_F(DrawTest, EllipseFillsItsBoxWithoutRightAndBottom) {
+    const struct {
+        int left, top, right, bottom;
+    } cases[] = {{2, 2, 12, 8}, {0, 0, 1, 1}, {3, 1, 5, 19}, {1, 9, 19, 11}, {4, 4, 15, 15}};
+    for (const auto& c : cases) {
+        PlatSurface* s = surface(20, 20);
+        plat_ellipse(s, c.left, c.top, c.right, c.bottom, 0x0000FF);
+        auto pixels = painted(s, 20, 20);
+        int min_x = 99, max_x = -1, min_y = 99, max_y = -1;
+        for (auto [x, y] : pixels) {
+            min_x = std::min(min_x, x), max_x = std::max(max_x, x);
+            min_y = std::min(min_y, y), max_y = std::max(max_y, y);
+            // symmetric about the box's centre
+            EXPECT_TRUE(pixels.count({c.left + c.right - 1 - x, y}) &&
+                        pixels.count({x, c.top + c.bottom - 1 - y}));
+        }
+        EXPECT_EQ(min_x, c.left);
+        EXPECT_EQ(max_x, c.right - 1);
+        EXPECT_EQ(min_y, c.top);
+        EXPECT_EQ(max_y, c.bottom - 1);
+        // every row and column of the box is painted, with no gaps: the outline holds it together
+        for (int y = c.top; y < c.bottom; ++y) {
+            int first = 99, last = -1, count = 0;
+            for (int x = 0; x < 20; ++x)
+                if (pixels.count({x, y})) first = std::min(first, x), last = std::max(last, x), ++count;
+            EXPECT_EQ(count, last - first + 1) << "row " << y;
+        }
+        if (c.right - c.left > 2 && c.bottom - c.top > 2) EXPECT_FALSE(pixels.count({c.left, c.top}));
+    }
+    PlatSurface* s = surface(5, 5);
+    plat_ellipse(s, 2, 2, 2, 4, 0x0000FF);  // no width: nothing
+    EXPECT_EQ(painted(s, 5, 5).size(), 0u);
+}
+
+TEST_F(DrawTest, StretchTakesTheNearestSourcePixel) {
+    std::vector<uint32_t> colours = {0x000001, 0x000002, 0x000003, 0x000004, 0x000005, 0x000006};
+    PlatPicture* picture = load("p.bmp", make_bmp(3, 2, colours));
+    ASSERT_NE(picture, nullptr);
+    int width, height;
+    plat_picture_size(picture, &width, &height);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
+
+    PlatSurface* s = surface(7, 5);
+    plat_stretch_picture(s, 0, 0, 7, 5, picture, 0, 0, 3, 2);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(headless_pixel(s, x, y), colours[(y * 2 / 5) * 3 + x * 3 / 7]) << x << "," << y;
+
+    PlatSurface* one = surface(3, 3);
+    plat_stretch_picture(one, 1, 1, 1, 1, picture, 0, 0, 3, 2);  // shrinking to one pixel: top-left
+    EXPECT_EQ(headless_pixel(one, 1, 1), 0x000001u);
+    EXPECT_EQ(painted(one, 3, 3).size(), 1u);
+
+    PlatSurface* part = surface(4, 2);
+    plat_stretch_picture(part, -2, 0, 6, 2, picture, 1, 1, 2, 1);  // a source part, hanging off the left
+    EXPECT_EQ(headless_pixel(part, 0, 0), 0x000005u);
+    EXPECT_EQ(headless_pixel(part, 1, 1), 0x000006u);
+    EXPECT_EQ(headless_pixel(part, 3, 1), 0x000006u);
+}
+
+TEST_F(DrawTest, PictureLoadingRefusesWhatIsNoSoundBitmap) {
+    std::string bmp = make_bmp(100, 100, std::vector<uint32_t>(100 * 100, 0x123456));
+    std::string huge = make_bmp(1, 1, {0});
+    for (int at : {18, 22}) huge[at] = (char)0x60, huge[at + 1] = (char)0xEA;  // 60000 x 60000
+    std::string negative = bmp;
+    negative[21] = (char)0xFF, negative[20] = (char)0xFF, negative[19] = (char)0xFF,
+    negative[18] = (char)0x9C;
+    QImage png(4, 4, QImage::Format_RGB32);
+    png.fill(Qt::red);
+    png.save(QString::fromStdString(folder / "real.png"), "PNG");
+
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"text", "not a picture\r\n"},
+        {"empty", ""},
+        {"huge header", huge},
+        {"negative width", negative},
+        {"header only", bmp.substr(0, 54)},
+        {"cut in the middle", bmp.substr(0, 54 + 3 * 100 * 40)},
+        {"png named bmp", read_whole_file(folder / "real.png")},
+    };
+    for (const auto& c : cases) {
+        auto start = std::chrono::steady_clock::now();
+        PlatPicture* picture = load("bad.bmp", c.bytes);
+        // Whatever a damaged file gives, it has the header's size and can be drawn.
+        if (picture) {
+            int width, height;
+            plat_picture_size(picture, &width, &height);
+            EXPECT_TRUE(width == 100 && height == 100) << c.what;
+            plat_stretch_picture(surface(10, 10), 0, 0, 10, 10, picture, 0, 0, width, height);
+        }
+        EXPECT_TRUE(picture == nullptr || std::string(c.what) == "cut in the middle") << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+    }
+    EXPECT_EQ(plat_load_picture((folder / "missing.bmp").c_str()), nullptr);
+    EXPECT_EQ(plat_load_picture(folder.path.c_str()), nullptr);
+    EXPECT_EQ(plat_load_picture(""), nullptr);
+    EXPECT_EQ(plat_load_picture(nullptr), nullptr);
+}
+
+// Rows a cut file does not hold come out black, not as whatever the memory held before.
+TEST_F(DrawTest, CutPictureShowsBlackWhereDataIsMissing) {
+    const struct {
+        const char* what;
+        int bits;
+    } cases[] = {{"24-bit", 24}, {"8-bit", 8}, {"1-bit", 1}};
+    for (const auto& c : cases) {
+        std::string bmp = make_bmp(40, 40, std::vector<uint32_t>(40 * 40, 0xFFFFFF));
+        if (c.bits != 24) {  // same picture with a palette of black and white, all pixels white (index 1)
+            int row_bytes = ((40 * c.bits + 31) / 32) * 4;
+            std::string header = bmp.substr(0, 54);
+            header[28] = (char)c.bits;
+            header[10] = (char)(54 + 8);
+            std::string palette("\0\0\0\0\xFF\xFF\xFF\0", 8);
+            std::string row(row_bytes, '\0');
+            for (int x = 0; x < 40; ++x) {
+                if (c.bits == 8) row[x] = 1;
+                if (c.bits == 1) row[x / 8] = (char)(row[x / 8] | 0x80 >> (x % 8));
+            }
+            bmp = header + palette;
+            for (int y = 0; y < 40; ++y) bmp += row;
+            bmp[46] = 2;  // two colours used
+        }
+        size_t data_start = c.bits == 24 ? 54 : 62;
+        std::string cut =
+            bmp.substr(0, data_start + (bmp.size() - data_start) / 2);  // the top half is missing
+        mallopt(M_PERTURB, 0x5A);                                       // fresh memory full of a pattern
+        PlatPicture* picture = load("cut.bmp", cut);
+        mallopt(M_PERTURB, 0);
+        ASSERT_NE(picture, nullptr) << c.what;
+        PlatSurface* s = surface(40, 40);
+        plat_stretch_picture(s, 0, 0, 40, 40, picture, 0, 0, 40, 40);
+        EXPECT_EQ(headless_pixel(s, 5, 39), 0xFFFFFFu) << c.what;  // bottom rows come first in the file
+        EXPECT_EQ(headless_pixel(s, 5, 0), 0u) << c.what;
+    }
+}
+
+TEST_F(DrawTest, PictureNameInShiftJisIsFound) {
+    write_file(folder / "奥行き.bmp", make_bmp(2, 1, {0x0000FF, 0x00FF00}));
+    std::string core = folder.path.string() + "\\\x89\x9C\x8D\x73\x82\xAB.bmp";
+    for (char& ch : core)
+        if (ch == '/') ch = '\\';
+    PlatPicture* picture = plat_load_picture(core.c_str());
+    ASSERT_NE(picture, nullptr);
+    pictures.push_back(picture);
+    PlatSurface* s = surface(2, 1);
+    plat_stretch_picture(s, 0, 0, 2, 1, picture, 0, 0, 2, 1);
+    EXPECT_EQ(headless_pixel(s, 0, 0), 0x0000FFu);  // red stays red: no channel swap
+    EXPECT_EQ(headless_pixel(s, 1, 0), 0x00FF00u);
+}
+
+// Every character takes exactly its cells: one byte width per byte, filled with the back colour, the
+// glyph squeezed inside, nothing outside.
+TEST_F(DrawTest, TextKeepsToItsCells) {
+    const Colour outside = make_colour(200, 0, 0), back = make_colour(0, 0, 255),
+                 ink = make_colour(255, 255, 255);
+    const struct {
+        const char* what;
+        std::string text;
+        int byte_width, cell_height, cells_width;
+    } cases[] = {
+        {"double-byte", "\x82\xA0", 10, 20, 20},                 // あ
+        {"wide glyph squeezed", "\x81\x9B\x81\x9B", 4, 24, 16},  // ○○
+        {"single bytes", "AB", 7, 14, 14},
+        {"mixed", "A\x8E\x9A", 9, 18, 27},  // A字
+        {"lone lead byte at the end", "A\x82", 6, 12, 12},
+        {"unassigned code", "\x85\x40", 6, 12, 12},
+        {"space and control", " \t", 6, 12, 12},
+    };
+    for (const auto& c : cases) {
+        PlatSurface* s = surface(80, 40);
+        plat_fill_rect(s, 0, 0, 80, 40, outside);
+        plat_text_out(s, 5, 3, c.text.data(), (int)c.text.size(), c.cell_height, c.byte_width, ink, back);
+        int ink_pixels = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 80; ++x) {
+                bool in_cells = x >= 5 && x < 5 + c.cells_width && y >= 3 && y < 3 + c.cell_height;
+                Colour pixel = headless_pixel(s, x, y);
+                if (in_cells) {
+                    EXPECT_TRUE(pixel == back || pixel == ink) << c.what << " at " << x << "," << y;
+                } else {
+                    EXPECT_EQ(pixel, outside) << c.what << " at " << x << "," << y;
+                }
+                ink_pixels += pixel == ink;
+            }
+        bool visible = c.what[0] != 'l' && c.what[0] != 'u' && c.what[0] != 's';
+        if (visible) EXPECT_GT(ink_pixels, c.cell_height) << c.what;
+        if (c.what[0] == 's' && c.what[1] == 'p') EXPECT_EQ(ink_pixels, 0) << c.what;
+    }
+}
+
+TEST_F(DrawTest, DrawingOnNothingIsHarmless) {
+    PlatSurface* empty = surface(0, 0);
+    PlatSurface* absurd = surface(100000, 100000);
+    int points[] = {0, 0, 5, 5};
+    for (PlatSurface* s : {empty, absurd, (PlatSurface*)nullptr}) {
+        plat_fill_rect(s, 0, 0, 5, 5, 1);
+        plat_set_pixel(s, 0, 0, 1);
+        plat_ellipse(s, 0, 0, 5, 5, 1);
+        plat_polyline(s, points, 2, 1, 3);
+        plat_blit(s, 0, 0, 5, 5, s, 0, 0, ROP_SRCCOPY);
+        plat_text_out(s, 0, 0, "ab", 2, 10, 5, 1, 2);
+        plat_stretch_picture(s, 0, 0, 5, 5, nullptr, 0, 0, 1, 1);
+        EXPECT_EQ(headless_pixel(s, 0, 0), 0xFFFFFFFFu);
+    }
+    plat_delete_surface(nullptr);
+    plat_delete_picture(nullptr);
+}
+
+}  // namespace
