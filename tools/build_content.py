@@ -172,8 +172,15 @@ def build_word_list(problems):
         problems.add(where, f"only {len(entries)} idioms, at least {MIN_WORDS} wanted")
     if len(entries) > MAX_WORDS:
         problems.add(where, f"{len(entries)} idioms, the program loads only {MAX_WORDS}")
-    entries.sort()
+    entries.sort(key=dictionary_order)
     return to_cp932_crlf([f"{r}{{{w}" for r, w in entries], where, problems), entries
+
+
+def dictionary_order(entry):
+    """Orders by reading as a dictionary does: が sorts with か, ぱ with は, before the idiom."""
+    reading, word = entry
+    plain = "".join(ch for ch in unicodedata.normalize("NFD", reading) if ch not in "\u3099\u309a")
+    return (plain, reading, word)
 
 
 def is_idiom_character(ch):
@@ -362,9 +369,9 @@ def check_acyclic(grammar, assigned, problems):
 # [SECTION] segment lengths, worked out for every possible expansion
 #
 # A rule's expansions are summarised by character counts: "whole" for those without '/',
-# and for those with one, the first segment ("head"), the last one ("tail") and whether every
-# segment in between fits. Counts are (low, high) ranges; joining parts adds ranges, which is
-# exact for independent choices and on the safe side otherwise.
+# and for those with one, the first segment ("head") and the last one ("tail"); every segment
+# closed in between is checked where it is closed. Counts are (low, high) ranges; joining parts
+# adds ranges, which is exact for independent choices and on the safe side otherwise.
 
 
 def join_range(a, b):
@@ -387,7 +394,7 @@ class Shape:
         return Shape(hull(self.whole, other.whole), hull(self.head, other.head), hull(self.tail, other.tail))
 
 
-def literal_shape(text, limits, report):
+def literal_shape(text, report):
     pieces = text.split("/")
     if len(pieces) == 1:
         return Shape(whole=(len(text), len(text)))
@@ -396,7 +403,7 @@ def literal_shape(text, limits, report):
     return Shape(head=(len(pieces[0]),) * 2, tail=(len(pieces[-1]),) * 2)
 
 
-def sequence_shape(shapes, limits, report, what):
+def sequence_shape(shapes, report, what):
     """Joins the shapes of consecutive parts, checking each segment that the join closes."""
     open_whole, open_head, open_tail = (0, 0), None, None
     for shape in shapes:
@@ -440,7 +447,7 @@ def segment_shapes(grammar, assigned, limits, problems):
                 parts = []
                 for part in tokens(text) or []:
                     if not part.startswith("["):
-                        parts.append(literal_shape(part, limits, report))
+                        parts.append(literal_shape(part, report))
                         continue
                     kind, key, rule = classify(part)
                     if kind == "assign":
@@ -450,10 +457,10 @@ def segment_shapes(grammar, assigned, limits, problems):
                         for source in sorted(assigned.get(key.lower(), ())):
                             s = shape_of(source) if source in grammar.rules else None
                             read = s if read is None else (read.merge(s) if s else read)
-                        parts.append(read or Shape(whole=(4, 4)))
+                        parts.append(read or Shape(whole=(4, 4)))  # "NULL"
                     elif rule in grammar.rules and shape_of(rule) is not None:
                         parts.append(shape_of(rule))
-                shape = sequence_shape(parts, limits, report, name)
+                shape = sequence_shape(parts, report, name)
                 merged = shape if merged is None else merged.merge(shape)
             shapes[name] = merged
         return shapes[name]
@@ -550,7 +557,7 @@ def simulate(grammar, limits, problems, rng, count):
                 problems.add(grammar.where, f"{name} {alt!r} never came up in {count} sentences (unreachable?)")
 
 
-def build_grammar(source_path, target_name, problems):
+def build_grammar(source_path, problems):
     where = os.path.relpath(source_path, ROOT)
     lines = read_source(source_path).split("\n")
     if lines and lines[-1] == "":
@@ -558,8 +565,7 @@ def build_grammar(source_path, target_name, problems):
     for number, line in enumerate(lines, 1):
         if line != line.rstrip():
             problems.add(f"{where}:{number}", f"trailing blank: {line!r}")
-    data = to_cp932_crlf(lines, where, problems)
-    return data
+    return to_cp932_crlf(lines, where, problems)
 
 
 def check_grammar_bytes(data, target_name, rng, problems, samples):
@@ -619,7 +625,7 @@ def targets(problems):
         if name.endswith(".kiv.txt"):
             grammar_sources.append((os.path.join(kiv_folder, name), os.path.join(SENTENCE_FOLDER, name[:-4])))
     for source, target in grammar_sources:
-        data = build_grammar(source, target, problems)
+        data = build_grammar(source, problems)
         built.append((target, data, lambda data, rng, p, n, t=target: check_grammar_bytes(data, t, rng, p, n)))
     return built
 
