@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/commands.h"
 #include "app/random.h"
 #include "fixture.h"
 #include "maze/maze.h"
@@ -306,16 +307,22 @@ class MazeExercise : public AppFixture {
 };
 
 // The command sets the flags before its box opens, so the ticks that run behind the box draw the maze.
-TEST_F(MazeExercise, CommandDrawsTheMazeWhileItsBoxIsOpen) {
+// run_command alone runs no tick of its own after the box, as the window procedure would.
+TEST_F(MazeExercise, TheTicksBehindTheCommandsBoxDrawTheMaze) {
     for (const MazeCommand& t : MAZE_COMMANDS) {
-        SCOPED_TRACE(::testing::Message() << "command " << t.command);
-        open_maze(t.command, 3);
-        EXPECT_EQ(1u, headless_message_boxes().size());
-        EXPECT_EQ(1, app.maze_mode);
-        EXPECT_EQ(0, app.maze_pending);
-        EXPECT_EQ(t.layout.cols, app.maze_cols);
-        EXPECT_TRUE(is_perfect_maze(t.layout.cols, t.layout.rows));
-        EXPECT_TRUE(window_shows_maze(t.layout, BLACK));
+        for (int ticks_while_open : {0, 3}) {
+            SCOPED_TRACE(::testing::Message() << "command " << t.command << ", ticks " << ticks_while_open);
+            start();
+            headless_script_message_box(ANSWER_OK, ticks_while_open);
+            run_command(t.command);
+            EXPECT_EQ(1u, headless_message_boxes().size());
+            EXPECT_EQ(1, app.maze_mode);
+            EXPECT_EQ(t.layout.cols, app.maze_cols);
+            EXPECT_EQ(ticks_while_open ? 0 : 1, app.maze_pending);
+            if (!ticks_while_open) headless_run_ticks(1);
+            EXPECT_TRUE(is_perfect_maze(t.layout.cols, t.layout.rows));
+            EXPECT_TRUE(window_shows_maze(t.layout, BLACK));
+        }
     }
 }
 
