@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "platform/linux/linux_profile.h"
 #include "tests/fixture.h"
@@ -34,7 +35,7 @@ class ProfileTest : public ::testing::Test {
 
 struct ReadCase {
     const char* what;
-    const char* file;  // null: no file
+    std::optional<std::string> file;  // none: no file
     const char *section, *key;
     int size;
     const char* expected;  // with the default "DEF"
@@ -42,7 +43,7 @@ struct ReadCase {
 
 TEST_F(ProfileTest, ReadsAsWindowsDoes) {
     const ReadCase cases[] = {
-        {"missing file", nullptr, "set", "mode", 256, "DEF"},
+        {"missing file", std::nullopt, "set", "mode", 256, "DEF"},
         {"missing section", "[other]\r\nmode=3\r\n", "set", "mode", 256, "DEF"},
         {"missing key", "[set]\r\nmozi=3\r\n", "set", "mode", 256, "DEF"},
         {"names without case", "[SET]\r\nMode=3\r\n", "set", "mODE", 256, "3"},
@@ -68,11 +69,11 @@ TEST_F(ProfileTest, ReadsAsWindowsDoes) {
         {"cut before a double-byte character", "[set]\r\nk=a\x82\xA0\r\n", "set", "k", 3, "a"},
         {"Shift-JIS section", "[" HENSUU "]\r\nk=v\r\n", HENSUU, "k", 256, "v"},
         {"second byte is no letter", "[set]\r\n\x83\x61=1\r\n", "set", "\x83\x41", 256, "DEF"},
-        {"NUL ends a value", std::string("[set]\r\nk=a\0b\r\n", 13).c_str(), "set", "k", 256, "a"},
+        {"NUL ends a value", std::string("[set]\r\nk=a\0b\r\n", 13), "set", "k", 256, "a"},
     };
     for (const ReadCase& c : cases) {
         std::filesystem::remove(path);
-        if (c.file) write_file(path, c.file);
+        if (c.file) write_file(path, *c.file);
         EXPECT_EQ(read(c.section, c.key, "DEF", c.size), c.expected) << c.what;
     }
 }
