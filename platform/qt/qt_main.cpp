@@ -1,0 +1,75 @@
+// qt_main.cpp: the desktop program's entry: checks for a display, starts Qt with the screen's own
+// pixels as the program's pixels, and runs the program.
+// LIMITATIONS: the display check knows X11 and Wayland; another Qt platform chosen through
+// QT_QPA_PLATFORM is trusted as given.
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QIcon>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/startup.h"
+#include "platform/linux/linux_text.h"
+#include "platform/qt/qt_backend.h"
+
+namespace {
+
+constexpr int SHOW_NORMAL = 1;
+
+bool is_set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Qt without a display prints pages of plugin diagnostics and aborts; one clear line serves better.
+bool display_reachable(std::string* problem) {
+    if (is_set("QT_QPA_PLATFORM") || is_set("WAYLAND_DISPLAY")) return true;
+    if (!is_set("DISPLAY")) {
+        *problem = "no display found (DISPLAY is not set). Try: xvfb-run ./mirabo";
+        return false;
+    }
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reachable = !xcb_connection_has_error(connection);
+    xcb_disconnect(connection);
+    if (!reachable)
+        *problem = std::string("cannot open display ") + std::getenv("DISPLAY") + ". Try: xvfb-run ./mirabo";
+    return reachable;
+}
+
+// The command line after the program's name, as the program receives it on Windows.
+std::string command_line(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return utf8_to_cp932(line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string problem;
+    if (!display_reachable(&problem)) {
+        std::fprintf(stderr, "mirabo: %s\n", problem.c_str());
+        return 1;
+    }
+    // Everything the program measures and draws is in screen pixels; Qt's scaling would make its
+    // pictures blurry and its coordinates disagree with the pointer's, so it is switched off.
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    unsetenv("QT_SCALE_FACTOR");
+    unsetenv("QT_SCREEN_SCALE_FACTORS");
+
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);  // the program ends through its own quit message
+    QApplication::setApplicationName(QStringLiteral("mirabo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("mirabo"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/mirabo.png")));
+
+    const std::string line = command_line(argc, argv);
+    const int code = app_main(nullptr, nullptr, line.c_str(), SHOW_NORMAL);
+    qt_sound_shutdown();
+    return code;
+}

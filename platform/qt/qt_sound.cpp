@@ -1,0 +1,194 @@
+// qt_sound.cpp: sounds played on a worker thread: decoded by libsndfile, written to ALSA's default
+// device. A tick only hands over the name, so it never waits for a file or a device.
+// LIMITATIONS: 16-bit samples at the file's own rate and channels (ALSA converts where the device
+// needs it); at most 30 seconds of a file; decoded files are kept by name for the program's life, so a
+// file changed on disk while the program runs sounds as it was; a newer sound cuts the one playing.
+#include <alsa/asoundlib.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/linux/linux_text.h"
+#include "platform/qt/qt_backend.h"
+
+namespace {
+
+constexpr int LONGEST_SECONDS = 30;
+constexpr unsigned LATENCY_US = 50000;                // short, so that a new sound cuts the old one at once
+constexpr int CHUNK_MS = 10;                          // how often a playing sound looks for a newer one
+constexpr auto IDLE_CLOSE = std::chrono::seconds(2);  // the device is let go when nothing plays
+constexpr auto EXIT_WAIT = std::chrono::seconds(1);
+constexpr size_t CACHED_SOUNDS = 8;
+
+struct Sound {
+    std::vector<int16_t> samples;  // interleaved
+    int channels;
+    int rate;
+};
+
+// ALSA prints its complaints (no card, no server) to the terminal; a missing device is silent here.
+void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
+class Player {
+   public:
+    void play(const char* file) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_) return;
+        if (!started_) {
+            started_ = true;
+            std::thread(&Player::run, this).detach();
+        }
+        request_ = file;
+        has_request_ = true;
+        wake_.notify_one();
+    }
+
+    // Waits a moment for the worker; a device that hangs must not keep the program from ending.
+    void stop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        stopping_ = true;
+        wake_.notify_one();
+        if (started_) wake_.wait_for(lock, EXIT_WAIT, [this] { return finished_; });
+    }
+
+   private:
+    void run() {
+        snd_lib_error_set_handler(quiet_alsa);
+        for (;;) {
+            std::string name;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                const bool woken =
+                    wake_.wait_for(lock, IDLE_CLOSE, [this] { return has_request_ || stopping_; });
+                if (stopping_) break;
+                if (!woken) {
+                    lock.unlock();
+                    close_device();
+                    continue;
+                }
+                name = request_;
+                has_request_ = false;
+            }
+            const Sound* sound = decoded(name);
+            if (sound && open_device(sound->channels, sound->rate)) write_sound(*sound);
+        }
+        close_device();
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_ = true;
+        wake_.notify_all();
+    }
+
+    bool interrupted() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return has_request_ || stopping_;
+    }
+
+    const Sound* decoded(const std::string& name) {
+        auto cached = cache_.find(name);
+        if (cached != cache_.end()) return cached->second.get();
+        // Only a regular file: opening a pipe or a device could block the worker for good.
+        const std::string path = native_path(name.c_str());
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+        SF_INFO info{};
+        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+        if (!file) return nullptr;
+        auto sound = std::make_unique<Sound>();
+        sound->channels = info.channels;
+        sound->rate = info.samplerate;
+        if (info.channels >= 1 && info.channels <= 8 && info.samplerate >= 1000 &&
+            info.samplerate <= 384000) {
+            const sf_count_t frames =
+                std::min<sf_count_t>(info.frames, sf_count_t(info.samplerate) * LONGEST_SECONDS);
+            sound->samples.resize(size_t(std::max<sf_count_t>(frames, 0)) * info.channels);
+            const sf_count_t got = frames > 0 ? sf_readf_short(file, sound->samples.data(), frames) : 0;
+            sound->samples.resize(size_t(std::max<sf_count_t>(got, 0)) * info.channels);
+        }
+        sf_close(file);
+        if (sound->samples.empty()) return nullptr;
+        if (cache_.size() >= CACHED_SOUNDS) cache_.clear();
+        return (cache_[name] = std::move(sound)).get();
+    }
+
+    bool open_device(int channels, int rate) {
+        if (pcm_ && channels == channels_ && rate == rate_) return true;
+        close_device();
+        if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+            pcm_ = nullptr;
+            return false;
+        }
+        if (snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(channels),
+                               unsigned(rate), 1, LATENCY_US) < 0) {
+            close_device();
+            return false;
+        }
+        channels_ = channels;
+        rate_ = rate;
+        return true;
+    }
+
+    void close_device() {
+        if (!pcm_) return;
+        snd_pcm_drain(pcm_);
+        snd_pcm_close(pcm_);
+        pcm_ = nullptr;
+    }
+
+    void write_sound(const Sound& sound) {
+        snd_pcm_drop(pcm_);  // what still sounds of the previous one stops here
+        snd_pcm_prepare(pcm_);
+        const int16_t* next = sound.samples.data();
+        snd_pcm_uframes_t left = sound.samples.size() / sound.channels;
+        const snd_pcm_uframes_t chunk = std::max(1, sound.rate * CHUNK_MS / 1000);
+        while (left > 0 && !interrupted()) {
+            snd_pcm_sframes_t written = snd_pcm_writei(pcm_, next, std::min(left, chunk));
+            if (written < 0) {
+                if (snd_pcm_recover(pcm_, int(written), 1) < 0) {
+                    close_device();
+                    return;
+                }
+                continue;
+            }
+            next += written * sound.channels;
+            left -= snd_pcm_uframes_t(written);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::string request_;  // the newest sound asked for
+    bool has_request_ = false;
+    bool stopping_ = false;
+    bool started_ = false;
+    bool finished_ = false;
+
+    // The worker's own.
+    std::map<std::string, std::unique_ptr<Sound>> cache_;
+    snd_pcm_t* pcm_ = nullptr;
+    int channels_ = 0;
+    int rate_ = 0;
+};
+
+// Never destroyed: a worker still busy with a hanging device at exit must not find it gone.
+Player& player() {
+    static Player* the_player = new Player;
+    return *the_player;
+}
+
+}  // namespace
+
+void plat_play_sound(const char* file) {
+    if (file && *file) player().play(file);
+}
+
+void qt_sound_shutdown() { player().stop(); }

@@ -1,0 +1,428 @@
+// qt_window.cpp: the window, the program's message queue, timers and the main-loop services on Qt.
+// Windows' rules are kept where the program can see them: timer and paint messages coalesce, a paint
+// message comes only when the window system shows the window anew (never for the program's own
+// drawing), and nested modal loops keep dispatching queued messages so ticks go on behind them.
+// LIMITATIONS: one thread; a window's drawing surface keeps the size the window was created with
+// (the client area beyond it stays black); no keyboard messages; class names compare exactly.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/linux/linux_draw.h"
+#include "platform/linux/linux_text.h"
+#include "platform/qt/qt_backend.h"
+
+namespace {
+
+constexpr int MINIMUM_TIMER_MS = 10;       // Windows raises shorter timer periods to this
+constexpr int LARGEST_SURFACE = 16384;     // pixels per side of a window's drawing surface
+constexpr int SHOW_WAIT_MS = 1000;         // how long showing waits for the window system
+constexpr uintptr_t BUTTON_LEFT = 0x0001;  // wparam flags of mouse messages, as Windows gives them
+constexpr uintptr_t BUTTON_RIGHT = 0x0002;
+constexpr uintptr_t BUTTON_MIDDLE = 0x0010;
+
+enum ShowCommand {
+    SHOW_HIDE = 0,
+    SHOW_MINIMIZED = 2,
+    SHOW_MAXIMIZED = 3,
+    SHOW_MINIMIZE = 6,
+    SHOW_MIN_NOACTIVE = 7
+};
+
+struct WindowClass {
+    std::string name;
+    WindowProc proc;
+};
+
+std::vector<WindowClass> window_classes;
+std::deque<PlatMessage> message_queue;
+int modal_depth = 0;           // nested modal loops now running
+bool drain_scheduled = false;  // a drain of the queue waits in Qt's queue
+
+void drain_queue() {
+    // The quit message is left for the main loop, as Windows' own modal loops leave it.
+    while (modal_depth > 0 && !message_queue.empty() && message_queue.front().msg != MSG_QUIT) {
+        PlatMessage message = message_queue.front();
+        message_queue.pop_front();
+        plat_dispatch_message(&message);
+    }
+}
+
+// Inside a modal loop nobody calls plat_peek_message, so Qt's loop must move our messages. The drain
+// runs from Qt's own queue rather than here, so no message is dispatched inside a Qt event handler.
+void schedule_drain() {
+    if (modal_depth == 0 || drain_scheduled || message_queue.empty()) return;
+    drain_scheduled = true;
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            drain_scheduled = false;
+            drain_queue();
+        },
+        Qt::QueuedConnection);
+}
+
+intptr_t mouse_lparam(QPoint p) { return intptr_t((p.x() & 0xFFFF) | (p.y() & 0xFFFF) << 16); }
+
+uintptr_t mouse_wparam(Qt::MouseButtons buttons) {
+    return (buttons & Qt::LeftButton ? BUTTON_LEFT : 0) | (buttons & Qt::RightButton ? BUTTON_RIGHT : 0) |
+           (buttons & Qt::MiddleButton ? BUTTON_MIDDLE : 0);
+}
+
+}  // namespace
+
+class WindowWidget;
+
+struct PlatWindow {
+    WindowProc proc = nullptr;
+    QImage image;  // what the program drew on the window; shown by the widget
+    WindowWidget* widget = nullptr;
+    std::vector<std::pair<int, QTimer*>> timers;  // by timer id
+    QRect requested;                              // position and outer size asked for at creation
+    bool destroyed = false;                       // kept after destruction so stale handles stay harmless
+};
+
+// Shows the window's image and turns the window system's events into the program's messages.
+class WindowWidget : public QWidget {
+   public:
+    explicit WindowWidget(PlatWindow* window) : window_(window) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+        QPalette black = palette();
+        black.setColor(QPalette::Window, Qt::black);
+        setPalette(black);
+    }
+
+   protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        const QRect drawn = window_->image.rect();
+        for (const QRect& part : event->region()) {
+            const QRect inside = part & drawn;
+            if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), window_->image, inside);
+        }
+        for (const QRect& part : event->region() - QRegion(drawn)) painter.fillRect(part, Qt::black);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        // While a button is held Qt reports moves outside too; Windows reports only the client area.
+        const QPoint p = event->position().toPoint();
+        if (rect().contains(p))
+            qt_post(window_, MSG_MOUSEMOVE, mouse_wparam(event->buttons()), mouse_lparam(p));
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        uint32_t msg = 0;
+        if (event->button() == Qt::LeftButton) msg = MSG_LBUTTONDOWN;
+        if (event->button() == Qt::RightButton) msg = MSG_RBUTTONDOWN;
+        if (msg)
+            qt_post(window_, msg, mouse_wparam(event->buttons()), mouse_lparam(event->position().toPoint()));
+    }
+    // The window procedure decides: its default destroys the window.
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        qt_post(window_, MSG_CLOSE, 0, 0);
+    }
+    // The window class redraws the whole window whenever its size changes.
+    void resizeEvent(QResizeEvent*) override {
+        if (isVisible()) qt_post(window_, MSG_PAINT, 0, 0);
+    }
+
+   private:
+    PlatWindow* window_;
+};
+
+namespace {
+
+// Expose events reach the native window, not the widget: the widget repaints from Qt's backing store
+// without a paint event when it is uncovered, so this is where the window system's requests show.
+class ExposeWatcher : public QObject {
+   public:
+    ExposeWatcher(PlatWindow* window, QObject* parent) : QObject(parent), window_(window) {}
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(object)->isExposed())
+            qt_post(window_, MSG_PAINT, 0, 0);
+        return false;
+    }
+
+   private:
+    PlatWindow* window_;
+};
+
+void show_drawing(PlatWindow* window) {
+    if (window && window->widget) window->widget->update();
+}
+
+QRect work_area() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+}
+
+// Waits (without taking user input) until the window system shows the window, so that what the
+// program measures next is the window as it really stands.
+void wait_until_exposed(QWidget* widget) {
+    QWindow* handle = widget->windowHandle();
+    QTimer wake;  // keeps the wait below from sleeping past its deadline when nothing else happens
+    wake.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    while (handle && !handle->isExposed() && clock.elapsed() < SHOW_WAIT_MS)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeUserInputEvents);
+}
+
+// The position and size the program asks for are those of the whole window, frame included, as on
+// Windows; only a window manager's frame, known once the window is shown, makes them differ.
+void fit_frame_to_request(PlatWindow* window) {
+    QWidget* widget = window->widget;
+    if (widget->windowState() != Qt::WindowNoState) return;
+    const QSize frame = widget->frameGeometry().size() - widget->size();
+    if (frame.width() <= 0 && frame.height() <= 0) return;
+    widget->resize(std::max(1, window->requested.width() - frame.width()),
+                   std::max(1, window->requested.height() - frame.height()));
+    widget->move(window->requested.topLeft());
+}
+
+void remove_queued(PlatWindow* window) {
+    std::erase_if(message_queue, [window](const PlatMessage& m) { return m.window == window; });
+}
+
+}  // namespace
+
+// [SECTION] services shared with the other files of the backend
+
+void qt_post(PlatWindow* window, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+    if (window && window->destroyed) return;
+    if (msg == MSG_TIMER || msg == MSG_PAINT) {
+        for (const PlatMessage& m : message_queue)
+            if (m.window == window && m.msg == msg && (msg == MSG_PAINT || m.wparam == wparam)) return;
+    }
+    // Consecutive moves collapse into the latest position, as Windows reports the pointer.
+    if (msg == MSG_MOUSEMOVE && !message_queue.empty() && message_queue.back().window == window &&
+        message_queue.back().msg == MSG_MOUSEMOVE) {
+        message_queue.back().wparam = wparam;
+        message_queue.back().lparam = lparam;
+        return;
+    }
+    message_queue.push_back(PlatMessage{window, msg, wparam, lparam});
+    schedule_drain();
+}
+
+QtModalScope::QtModalScope() {
+    ++modal_depth;
+    schedule_drain();
+}
+
+QtModalScope::~QtModalScope() { --modal_depth; }
+
+QWidget* qt_owner_widget(PlatWindow* window) {
+    return window && !window->destroyed ? window->widget : nullptr;
+}
+
+QString qt_text(const char* cp932) {
+    if (!cp932) return QString();
+    QString text = QString::fromStdString(cp932_to_utf8(cp932));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+// [SECTION] windows, messages and timers
+
+int plat_system_metric(int index) {
+    switch (index) {
+        case METRIC_CXMAXIMIZED:
+            return work_area().width();
+        case METRIC_CYMAXIMIZED:
+            return work_area().height();
+        default:
+            return 0;  // the frame lies outside the work area: no sizing frame to subtract
+    }
+}
+
+uint32_t plat_time_seconds() { return uint32_t(time(nullptr)); }
+
+bool plat_register_class(const char* class_name, WindowProc proc) {
+    if (!class_name || !*class_name || !proc) return false;
+    for (const WindowClass& c : window_classes)
+        if (c.name == class_name) return false;
+    window_classes.push_back(WindowClass{class_name, proc});
+    return true;
+}
+
+PlatWindow* plat_create_window(const char* class_name, const char* title, int x, int y, int width,
+                               int height) {
+    if (!class_name) return nullptr;
+    auto found = std::find_if(window_classes.begin(), window_classes.end(),
+                              [class_name](const WindowClass& c) { return c.name == class_name; });
+    if (found == window_classes.end()) return nullptr;
+
+    auto* window = new PlatWindow;
+    window->proc = found->proc;
+    width = std::clamp(width, 1, LARGEST_SURFACE);
+    height = std::clamp(height, 1, LARGEST_SURFACE);
+    window->requested = QRect(x, y, width, height);
+    window->image = QImage(width, height, QImage::Format_RGB32);
+    window->image.fill(Qt::black);
+    window->widget = new WindowWidget(window);
+    window->widget->setWindowTitle(qt_text(title));
+    window->widget->move(x, y);
+    window->widget->resize(width, height);
+    window->widget->winId();  // the native window exists from now on, so its exposures can be watched
+    if (QWindow* handle = window->widget->windowHandle())
+        handle->installEventFilter(new ExposeWatcher(window, window->widget));
+
+    if (window->proc(window, MSG_CREATE, 0, 0) == -1) {
+        plat_destroy_window(window);
+        return nullptr;
+    }
+    return window;
+}
+
+void plat_set_window_text(PlatWindow* window, const char* text) {
+    if (QWidget* widget = qt_owner_widget(window)) widget->setWindowTitle(qt_text(text));
+}
+
+intptr_t plat_default_window_proc(PlatWindow* window, uint32_t msg, uintptr_t, intptr_t) {
+    if (msg == MSG_CLOSE) plat_destroy_window(window);
+    return 0;
+}
+
+void plat_show_window(PlatWindow* window, int show) {
+    QWidget* widget = qt_owner_widget(window);
+    if (!widget) return;
+    if (show == SHOW_HIDE) {
+        widget->hide();
+        return;
+    }
+    const bool newly_shown = !widget->isVisible();
+    if (show == SHOW_MINIMIZED || show == SHOW_MINIMIZE || show == SHOW_MIN_NOACTIVE)
+        widget->showMinimized();
+    else if (show == SHOW_MAXIMIZED)
+        widget->showMaximized();
+    else
+        widget->showNormal();
+    if (!newly_shown) return;
+    qt_post(window, MSG_PAINT, 0, 0);  // a window just shown needs painting all over
+    wait_until_exposed(widget);
+    fit_frame_to_request(window);
+}
+
+void plat_update_window(PlatWindow* window) {
+    auto paint = std::find_if(message_queue.begin(), message_queue.end(), [window](const PlatMessage& m) {
+        return m.window == window && m.msg == MSG_PAINT;
+    });
+    if (paint == message_queue.end()) return;
+    PlatMessage message = *paint;
+    message_queue.erase(paint);
+    plat_dispatch_message(&message);
+}
+
+void plat_client_size(PlatWindow* window, int* width, int* height) {
+    QWidget* widget = qt_owner_widget(window);
+    *width = widget ? widget->width() : 0;
+    *height = widget ? widget->height() : 0;
+}
+
+void plat_destroy_window(PlatWindow* window) {
+    if (!window || window->destroyed) return;
+    window->proc(window, MSG_DESTROY, 0, 0);
+    window->destroyed = true;
+    for (auto& [id, timer] : window->timers) delete timer;
+    window->timers.clear();
+    remove_queued(window);
+    // Dialogs owned by the window go with it; their callers hold guarded pointers.
+    delete window->widget;
+    window->widget = nullptr;
+}
+
+void plat_set_timer(PlatWindow* window, int id, int period_ms) {
+    if (!window || window->destroyed) return;
+    auto found =
+        std::find_if(window->timers.begin(), window->timers.end(), [id](auto& t) { return t.first == id; });
+    QTimer* timer = found != window->timers.end() ? found->second : nullptr;
+    if (!timer) {
+        timer = new QTimer;
+        timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer, &QTimer::timeout,
+                         [window, id] { qt_post(window, MSG_TIMER, uintptr_t(id), 0); });
+        window->timers.emplace_back(id, timer);
+    }
+    timer->start(std::max(period_ms, MINIMUM_TIMER_MS));
+}
+
+void plat_kill_timer(PlatWindow* window, int id) {
+    if (!window) return;
+    auto found =
+        std::find_if(window->timers.begin(), window->timers.end(), [id](auto& t) { return t.first == id; });
+    if (found == window->timers.end()) return;
+    delete found->second;  // a timer message already queued stays, as on Windows
+    window->timers.erase(found);
+}
+
+bool plat_peek_message(PlatMessage* message) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (message_queue.empty()) return false;
+    *message = message_queue.front();
+    message_queue.pop_front();
+    return true;
+}
+
+void plat_translate_message(const PlatMessage*) {}  // no keyboard messages to translate
+
+intptr_t plat_dispatch_message(const PlatMessage* message) {
+    PlatWindow* window = message ? message->window : nullptr;
+    if (!window || window->destroyed) return 0;
+    return window->proc(window, message->msg, message->wparam, message->lparam);
+}
+
+// Qt sleeps in the window system's poll until an event comes; events that bring no message of ours
+// (a pointer over another window, Qt's own housekeeping) are handled and the wait goes on.
+void plat_wait_message() {
+    while (message_queue.empty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void plat_post_quit_message(int code) {
+    message_queue.push_back(PlatMessage{nullptr, MSG_QUIT, uintptr_t(code), 0});
+}
+
+void plat_cursor_pos(int* x, int* y) {
+    const QPoint p = QCursor::pos();
+    *x = p.x();
+    *y = p.y();
+}
+
+// [SECTION] the window's drawing surface
+
+PlatSurface* plat_get_window_surface(PlatWindow* window) {
+    static QImage nowhere(1, 1, QImage::Format_RGB32);  // drawing without a window goes nowhere
+    return linux_window_surface(window ? &window->image : &nowhere, window);
+}
+
+void plat_release_window_surface(PlatWindow* window, PlatSurface* surface) {
+    linux_release_window_surface(surface);
+    show_drawing(window);
+}
+
+PlatSurface* plat_begin_paint(PlatWindow* window) {
+    // Painting validates the window: a paint request still queued is answered by this one.
+    if (window)
+        std::erase_if(message_queue,
+                      [window](const PlatMessage& m) { return m.window == window && m.msg == MSG_PAINT; });
+    return plat_get_window_surface(window);
+}
+
+void plat_end_paint(PlatWindow* window, PlatSurface* surface) {
+    plat_release_window_surface(window, surface);
+}

@@ -1,0 +1,191 @@
+# lib.sh: shared steps of the desktop program's tests, sourced by each of them: a private X server,
+# a fresh settings folder and home, a stand-in for the desktop's opener that only records what it is
+# asked to open, and helpers that drive the program with xdotool and read its screen.
+# Expects MIRABO_EXE (the built program) and MIRABO_WM_CLOSE (the close-button stand-in).
+# LIMITATIONS: X11 only (Xvfb, no window manager); the screen is 1024 x 768 unless SCREEN says otherwise.
+set -euo pipefail
+
+SKIPPED=77
+HOME_PAGE_TAIL="mirabo/index.html"
+work=$(mktemp -d /tmp/mirabo-qt-XXXXXX)
+xvfb_pid=""
+program_pid=""
+window=""
+
+cleanup() {
+    if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+    chmod -R u+rwx "$work" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [ -s "$work/program.log" ]; then sed 's/^/  program said: /' "$work/program.log" >&2; fi
+    exit 1
+}
+
+# Private settings, home and runtime folders; the desktop's opener replaced by a recorder.
+export XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_CONFIG_HOME/mirabo" "$HOME" "$work/bin"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' "$work/opened" > "$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID BROWSER DEFAULT_BROWSER
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# Libraries the program uses keep caches to the end; only the program's own faults should count.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+SETTINGS="$XDG_CONFIG_HOME/mirabo/mirabo.ini"
+
+# Starts Xvfb on a free display number and points DISPLAY at it; skips the test without Xvfb.
+start_display() {
+    if ! command -v Xvfb >/dev/null; then
+        echo "Xvfb is not installed: skipped"
+        exit $SKIPPED
+    fi
+    Xvfb -displayfd 3 -screen 0 "${SCREEN:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 200); do
+        if [ -s "$work/display" ]; then break; fi
+        sleep 0.05
+    done
+    [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+# write_settings KEY=VALUE...: a settings file with section [set], CR LF lines as the program writes.
+write_settings() {
+    { printf '[set]\r\n'; for pair in "$@"; do printf '%s\r\n' "$pair"; done; } > "$SETTINGS"
+}
+
+setting() { tr -d '\r' < "$SETTINGS" 2>/dev/null | sed -n "s/^$1=//p" | head -n 1; }
+
+# wait_for_setting KEY VALUE
+wait_for_setting() {
+    for _ in $(seq 100); do
+        if [ "$(setting "$1")" = "$2" ]; then return 0; fi
+        sleep 0.05
+    done
+    fail "setting $1 is '$(setting "$1")', expected '$2'"
+}
+
+# start_program [EXECUTABLE]: starts it in its own folder, where it finds the tap sound.
+start_program() {
+    local exe=${1:-$MIRABO_EXE}
+    (cd "$(dirname "$exe")" && exec "$exe") > "$work/program.log" 2>&1 &
+    program_pid=$!
+    started_ms=$(date +%s%3N)
+}
+
+# wait_window SECONDS: waits for the main window with its title in the running format; sets window.
+wait_window() {
+    for _ in $(seq $(($1 * 20))); do
+        window=$(xdotool search --name '^ミラボ　開始から' 2>/dev/null | head -n 1 || true)
+        if [ -n "$window" ]; then
+            echo "the running title showed $(($(date +%s%3N) - started_ms)) ms after the start"
+            return 0
+        fi
+        kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its window showed"
+        sleep 0.05
+    done
+    fail "no window with a running title within $1 s"
+}
+
+title() { xdotool getwindowname "$window"; }
+
+# Seconds since the start, as the title tells them ("開始からM分S秒").
+title_seconds() {
+    local t
+    t=$(title)
+    [[ "$t" =~ 開始から([0-9]+)分([0-9]+)秒　([0-9]+) ]] || fail "title not in the running format: $t"
+    echo $((BASH_REMATCH[1] * 60 + BASH_REMATCH[2]))
+}
+
+# Items counted in the title.
+title_items() {
+    local t
+    t=$(title)
+    [[ "$t" =~ 開始から[0-9]+分[0-9]+秒　([0-9]+) ]] || fail "title not in the running format: $t"
+    echo "${BASH_REMATCH[1]}"
+}
+
+# The program's visible windows other than the main one: its popup menus and dialogs.
+popups() { xdotool search --onlyvisible --class mirabo 2>/dev/null | grep -vx "$window" || true; }
+
+# wait_popups COUNT: waits until exactly COUNT popups are open.
+wait_popups() {
+    for _ in $(seq 100); do
+        if [ "$(popups | wc -l)" -eq "$1" ]; then return 0; fi
+        sleep 0.05
+    done
+    fail "expected $1 open popups, found $(popups | wc -l)"
+}
+
+# presses KEY COUNT
+presses() {
+    local keys=()
+    for _ in $(seq "$2"); do keys+=("$1"); done
+    if [ "${#keys[@]}" -gt 0 ]; then xdotool key --delay 40 "${keys[@]}"; fi
+}
+
+# Right click in the window; the main menu opens at the pointer.
+open_menu() {
+    xdotool mousemove --sync 200 150 click 3
+    wait_popups 1
+}
+
+# choose ITEM [SUBITEM]: picks the ITEM-th entry of the main menu (and the SUBITEM-th of its
+# submenu) with the keyboard, as a user without a mouse would.
+choose() {
+    open_menu
+    presses Down "$1"
+    if [ $# -ge 2 ]; then
+        xdotool key Right
+        wait_popups 2
+        presses Down $(($2 - 1))
+    fi
+    xdotool key Return
+    wait_popups 0
+}
+
+# Presses the close button, as far as the program can tell: a window manager's WM_DELETE_WINDOW.
+close_window() { "$MIRABO_WM_CLOSE" "$window"; }
+
+# wait_exit SECONDS: waits for the program to end and sets exit_code (not in a subshell: only this
+# shell can wait for its child).
+wait_exit() {
+    for _ in $(seq $(($1 * 20))); do
+        if ! kill -0 "$program_pid" 2>/dev/null; then break; fi
+        sleep 0.05
+    done
+    kill -0 "$program_pid" 2>/dev/null && fail "the program is still running after $1 s"
+    exit_code=0
+    wait "$program_pid" || exit_code=$?
+    program_pid=""
+}
+
+# The home page is opened once on every exit.
+expect_home_page_opened_once() {
+    local count
+    count=$(grep -c "$HOME_PAGE_TAIL" "$work/opened" 2>/dev/null || true)
+    [ "$count" = 1 ] || fail "home page opened ${count:-0} times: $(cat "$work/opened" 2>/dev/null)"
+}
+
+# [SECTION] reading the screen
+screenshot() { import -window root "$work/$1.png"; }
+# count_colour PICTURE COLOUR: pixels of exactly that colour
+count_colour() { convert "$work/$1.png" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:; }
+# The bounding box of one colour, as "WIDTH HEIGHT LEFT TOP".
+colour_box() { convert "$work/$1.png" -fill black +opaque "$2" -trim -format '%w %h %X %Y\n' info: | tr -d +; }
+# differing_from_picture SHOT PICTURE: pixels of the screenshot that differ from the picture file
+# stretched over the screen (nearest pixel, as the program stretches).
+differing_from_picture() {
+    local size
+    size=$(identify -format '%wx%h' "$work/$1.png")
+    convert "$2" -filter point -resize "$size!" "$work/expected.png"
+    compare -metric AE -fuzz 2% "$work/$1.png" "$work/expected.png" null: 2>&1 || true
+}
+# Mean brightness from 0 to 1000.
+brightness() { convert "$work/$1.png" -colorspace gray -format '%[fx:round(mean*1000)]' info:; }

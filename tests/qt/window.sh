@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The desktop window: it shows with its running title and clock, covers the screen in screen pixels
+# (even when the desktop asks Qt to scale), shows the background picture with an item on it, repaints
+# from the background when the window system shows it anew, and the close button ends the program.
+. "$(dirname "$0")/lib.sh"
+start_display
+
+# A red circle held at one of the four points until a click: easy to find and to locate.
+write_settings mozi=0 iro=1 iroset=0 mode=0 timerand=0 timeend=40000 mozidai=1
+export QT_SCALE_FACTOR=2
+start_program
+wait_window 20
+
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+[ "$geometry" = 1024x768 ] || fail "window is $geometry, expected the whole screen 1024x768 in screen pixels"
+
+first=$(title_seconds)
+sleep 2.2
+later=$(title_seconds)
+[ "$later" -gt "$first" ] || fail "the title clock stood still at $first s"
+
+# The item: a circle of radius 1024 / 50 = 20 pixels centred on a point at a sixth of the width and
+# of the height from two edges.
+screenshot running
+picture="$(dirname "$MIRABO_EXE")/奥行き.bmp"
+differing=$(differing_from_picture running "$picture")
+[ "$differing" -lt 2000 ] || fail "$differing pixels differ from the background picture"
+red=$(count_colour running '#FF0000')
+[ "$red" -gt 1100 ] && [ "$red" -lt 1400 ] || fail "the red circle has $red pixels, expected about 1257"
+read -r width height left top < <(colour_box running '#FF0000')
+centre="$((left + width / 2)),$((top + height / 2))"
+case "$centre" in
+    170,128 | 854,128 | 854,640 | 170,640) ;;
+    *) fail "circle centred at $centre, not at one of the four points" ;;
+esac
+
+# Shown anew by the window system, the window is painted from the background alone: the held item
+# goes until a click asks for the next one.
+xdotool windowunmap --sync "$window"
+xdotool windowmap --sync "$window"
+sleep 0.5
+screenshot remapped
+[ "$(count_colour remapped '#FF0000')" -eq 0 ] || fail "the item survived the repaint"
+differing=$(differing_from_picture remapped "$picture")
+[ "$differing" -lt 100 ] || fail "after the repaint $differing pixels differ from the background picture"
+xdotool mousemove --sync 512 384 click 1
+sleep 0.5
+screenshot clicked
+[ "$(count_colour clicked '#FF0000')" -gt 1100 ] || fail "a left click brought no new item"
+
+close_window
+wait_exit 10
+[ "$exit_code" = 1 ] || fail "closing the window ended the program with $exit_code, expected 1"
+expect_home_page_opened_once
+echo "PASS"

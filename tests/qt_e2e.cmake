@@ -1,0 +1,17 @@
+# The desktop program end to end: each script in tests/qt starts it under a private X server (Xvfb),
+# drives it with xdotool and reads its screen, settings file and sound output. A script skips
+# (exit code 77) only when Xvfb is missing.
+find_package(X11 REQUIRED)
+add_executable(mirabo_wm_close ${CMAKE_CURRENT_SOURCE_DIR}/qt/wm_close.cpp)
+target_link_libraries(mirabo_wm_close PRIVATE X11::X11)
+
+file(GLOB MIRABO_QT_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/qt/*.sh)
+list(REMOVE_ITEM MIRABO_QT_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/qt/lib.sh)
+foreach(script ${MIRABO_QT_TESTS})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME qt_${name} COMMAND ${CMAKE_COMMAND} -E env
+    MIRABO_EXE=$<TARGET_FILE:mirabo> MIRABO_WM_CLOSE=$<TARGET_FILE:mirabo_wm_close>
+    MIRABO_BUILD_DIR=${CMAKE_BINARY_DIR} CMAKE_COMMAND=${CMAKE_COMMAND}
+    bash ${script})
+  set_tests_properties(qt_${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS qt)
+endforeach()
