@@ -1,0 +1,147 @@
+// win32_draw.cpp: drawing on GDI. Every pen, brush, font and helper context is created for one
+// operation and released before it returns, so the program never holds GDI objects between calls.
+// A PlatSurface* is the HDC itself (a memory surface keeps its bitmap selected until deletion);
+// a PlatPicture* is the HBITMAP loaded from the file.
+// LIMITATIONS: one paint at a time (the paint record is kept here between begin and end).
+#include <windows.h>
+
+#include "platform/platform.h"
+
+namespace {
+
+HDC as_dc(PlatSurface* surface) { return reinterpret_cast<HDC>(surface); }
+PlatSurface* as_surface(HDC dc) { return reinterpret_cast<PlatSurface*>(dc); }
+HBITMAP as_bitmap(PlatPicture* picture) { return reinterpret_cast<HBITMAP>(picture); }
+
+PAINTSTRUCT current_paint;
+
+// "ＭＳゴシック" in code page 932.
+constexpr char FONT_FACE[] = "\x82\x6c\x82\x72\x83\x53\x83\x56\x83\x62\x83\x4e";
+constexpr int FONT_WEIGHT_BOLD = 700;
+constexpr int FONT_PITCH_AND_FAMILY = FIXED_PITCH | FF_MODERN;  // 49
+
+}  // namespace
+
+PlatSurface* plat_get_window_surface(PlatWindow* window) {
+    return as_surface(GetDC(reinterpret_cast<HWND>(window)));
+}
+
+void plat_release_window_surface(PlatWindow* window, PlatSurface* surface) {
+    ReleaseDC(reinterpret_cast<HWND>(window), as_dc(surface));
+}
+
+PlatSurface* plat_begin_paint(PlatWindow* window) {
+    return as_surface(BeginPaint(reinterpret_cast<HWND>(window), &current_paint));
+}
+
+void plat_end_paint(PlatWindow* window, PlatSurface*) {
+    EndPaint(reinterpret_cast<HWND>(window), &current_paint);
+}
+
+PlatSurface* plat_create_surface(PlatSurface* compatible, int width, int height) {
+    // Without a context to match, match the screen.
+    HDC reference = compatible ? as_dc(compatible) : GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(reference);
+    HBITMAP bitmap = CreateCompatibleBitmap(reference, width, height);
+    if (!compatible) ReleaseDC(nullptr, reference);
+    if (!dc || !bitmap) {
+        if (dc) DeleteDC(dc);
+        if (bitmap) DeleteObject(bitmap);
+        return nullptr;
+    }
+    SelectObject(dc, bitmap);
+    // A new compatible bitmap's contents are undefined; the program relies on black.
+    PatBlt(dc, 0, 0, width, height, BLACKNESS);
+    return as_surface(dc);
+}
+
+void plat_delete_surface(PlatSurface* surface) {
+    if (!surface) return;
+    HGDIOBJ bitmap = GetCurrentObject(as_dc(surface), OBJ_BITMAP);
+    DeleteDC(as_dc(surface));  // deselects the bitmap, which can then go
+    DeleteObject(bitmap);
+}
+
+void plat_fill_rect(PlatSurface* surface, int left, int top, int right, int bottom, Colour colour) {
+    RECT rect = {left, top, right, bottom};
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(as_dc(surface), &rect, brush);
+    DeleteObject(brush);
+}
+
+void plat_ellipse(PlatSurface* surface, int left, int top, int right, int bottom, Colour colour) {
+    HDC dc = as_dc(surface);
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HBRUSH brush = CreateSolidBrush(colour);
+    HGDIOBJ old_pen = SelectObject(dc, pen);
+    HGDIOBJ old_brush = SelectObject(dc, brush);
+    Ellipse(dc, left, top, right, bottom);
+    SelectObject(dc, old_brush);
+    SelectObject(dc, old_pen);
+    DeleteObject(brush);
+    DeleteObject(pen);
+}
+
+void plat_set_pixel(PlatSurface* surface, int x, int y, Colour colour) {
+    SetPixelV(as_dc(surface), x, y, colour);
+}
+
+void plat_polyline(PlatSurface* surface, const int* xy_pairs, int points, Colour colour, int pen_width) {
+    if (points <= 0) return;
+    HDC dc = as_dc(surface);
+    HPEN pen = CreatePen(PS_SOLID, pen_width, colour);
+    HGDIOBJ old_pen = SelectObject(dc, pen);
+    MoveToEx(dc, xy_pairs[0], xy_pairs[1], nullptr);
+    for (int i = 1; i < points; ++i) LineTo(dc, xy_pairs[2 * i], xy_pairs[2 * i + 1]);
+    SelectObject(dc, old_pen);
+    DeleteObject(pen);
+}
+
+void plat_blit(PlatSurface* dest, int x, int y, int width, int height, PlatSurface* source, int source_x,
+               int source_y, uint32_t rop) {
+    BitBlt(as_dc(dest), x, y, width, height, as_dc(source), source_x, source_y, rop);
+}
+
+void plat_text_out(PlatSurface* surface, int x, int y, const char* text, int length, int cell_height,
+                   int byte_width, Colour text_colour, Colour back) {
+    if (length <= 0) return;
+    HDC dc = as_dc(surface);
+    // The bold simulation widens every glyph by one pixel, so width - 1 advances byte_width per byte.
+    HFONT font = CreateFontA(cell_height, byte_width - 1, 0, 0, FONT_WEIGHT_BOLD, FALSE, FALSE, FALSE,
+                             SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             FONT_PITCH_AND_FAMILY, FONT_FACE);
+    COLORREF old_text = SetTextColor(dc, text_colour);
+    COLORREF old_back = SetBkColor(dc, back);
+    HGDIOBJ old_font = SelectObject(dc, font);
+    TextOutA(dc, x, y, text, length);
+    SelectObject(dc, old_font);
+    SetBkColor(dc, old_back);
+    SetTextColor(dc, old_text);
+    DeleteObject(font);
+}
+
+PlatPicture* plat_load_picture(const char* path) {
+    HANDLE image = LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+    return reinterpret_cast<PlatPicture*>(image);
+}
+
+void plat_picture_size(PlatPicture* picture, int* width, int* height) {
+    BITMAP info = {};
+    GetObjectA(as_bitmap(picture), sizeof info, &info);
+    *width = info.bmWidth;
+    *height = info.bmHeight;
+}
+
+void plat_delete_picture(PlatPicture* picture) {
+    if (picture) DeleteObject(as_bitmap(picture));
+}
+
+void plat_stretch_picture(PlatSurface* dest, int x, int y, int width, int height, PlatPicture* picture,
+                          int source_x, int source_y, int source_width, int source_height) {
+    HDC picture_dc = CreateCompatibleDC(as_dc(dest));
+    HGDIOBJ old_bitmap = SelectObject(picture_dc, as_bitmap(picture));
+    StretchBlt(as_dc(dest), x, y, width, height, picture_dc, source_x, source_y, source_width, source_height,
+               SRCCOPY);
+    SelectObject(picture_dc, old_bitmap);
+    DeleteDC(picture_dc);
+}

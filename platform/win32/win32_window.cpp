@@ -1,0 +1,121 @@
+// win32_window.cpp: the window, its class, timers and the message queue on USER32.
+// A PlatWindow* is the HWND itself; PlatMessage carries the four fields the program reads.
+// LIMITATIONS: one window procedure for the whole process (the program registers one class).
+#include <windows.h>
+
+#include <ctime>
+
+#include "platform/platform.h"
+
+namespace {
+
+WindowProc program_procedure = nullptr;
+
+HWND as_hwnd(PlatWindow* window) { return reinterpret_cast<HWND>(window); }
+
+LRESULT CALLBACK window_thunk(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    return program_procedure(reinterpret_cast<PlatWindow*>(hwnd), msg, wparam, lparam);
+}
+
+constexpr int PROGRAM_ICON = 101;  // the icon in mirabo.rc
+
+}  // namespace
+
+int plat_system_metric(int index) { return GetSystemMetrics(index); }
+
+uint32_t plat_time_seconds() { return uint32_t(std::time(nullptr)); }
+
+bool plat_register_class(const char* class_name, WindowProc proc) {
+    program_procedure = proc;
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA window_class = {};
+    window_class.style = CS_HREDRAW | CS_VREDRAW;
+    window_class.lpfnWndProc = window_thunk;
+    window_class.hInstance = instance;
+    // The program's own icon; a program built without the resource gets the stock one.
+    window_class.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(PROGRAM_ICON));
+    if (!window_class.hIcon) window_class.hIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512));
+    window_class.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+    window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    window_class.lpszClassName = class_name;
+    return RegisterClassA(&window_class) != 0;
+}
+
+PlatWindow* plat_create_window(const char* class_name, const char* title, int x, int y, int width,
+                               int height) {
+    HWND hwnd = CreateWindowExA(0, class_name, title, WS_OVERLAPPEDWINDOW, x, y, width, height, nullptr,
+                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    return reinterpret_cast<PlatWindow*>(hwnd);
+}
+
+void plat_set_window_text(PlatWindow* window, const char* text) { SetWindowTextA(as_hwnd(window), text); }
+
+intptr_t plat_default_window_proc(PlatWindow* window, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+    return DefWindowProcA(as_hwnd(window), msg, wparam, lparam);
+}
+
+void plat_show_window(PlatWindow* window, int show) { ShowWindow(as_hwnd(window), show); }
+
+void plat_update_window(PlatWindow* window) { UpdateWindow(as_hwnd(window)); }
+
+void plat_client_size(PlatWindow* window, int* width, int* height) {
+    RECT rect = {};
+    GetClientRect(as_hwnd(window), &rect);
+    *width = rect.right - rect.left;
+    *height = rect.bottom - rect.top;
+}
+
+void plat_destroy_window(PlatWindow* window) { DestroyWindow(as_hwnd(window)); }
+
+void plat_set_timer(PlatWindow* window, int id, int period_ms) {
+    SetTimer(as_hwnd(window), id, period_ms, nullptr);
+}
+
+void plat_kill_timer(PlatWindow* window, int id) { KillTimer(as_hwnd(window), id); }
+
+bool plat_peek_message(PlatMessage* message) {
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    message->window = reinterpret_cast<PlatWindow*>(msg.hwnd);
+    message->msg = msg.message;
+    message->wparam = msg.wParam;
+    message->lparam = msg.lParam;
+    return true;
+}
+
+namespace {
+// Rebuilds the message just taken; time and cursor place are those of the last message retrieved.
+MSG native_message(const PlatMessage* message) {
+    MSG msg = {};
+    msg.hwnd = as_hwnd(message->window);
+    msg.message = message->msg;
+    msg.wParam = message->wparam;
+    msg.lParam = message->lparam;
+    msg.time = DWORD(GetMessageTime());
+    DWORD position = GetMessagePos();
+    msg.pt.x = short(LOWORD(position));
+    msg.pt.y = short(HIWORD(position));
+    return msg;
+}
+}  // namespace
+
+void plat_translate_message(const PlatMessage* message) {
+    MSG msg = native_message(message);
+    TranslateMessage(&msg);
+}
+
+intptr_t plat_dispatch_message(const PlatMessage* message) {
+    MSG msg = native_message(message);
+    return DispatchMessageA(&msg);
+}
+
+void plat_wait_message() { WaitMessage(); }
+
+void plat_post_quit_message(int code) { PostQuitMessage(code); }
+
+void plat_cursor_pos(int* x, int* y) {
+    POINT point = {};
+    GetCursorPos(&point);
+    *x = point.x;
+    *y = point.y;
+}

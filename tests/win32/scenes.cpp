@@ -1,0 +1,297 @@
+// scenes.cpp: the scenes both backends draw: core exercises from a fixed random seed, and the few
+// drawing operations whose exact results the program depends on.
+// LIMITATIONS: the window is never repainted between scenes; each scene starts on a black window.
+#include "tests/win32/scenes.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include "app/app_state.h"
+#include "app/random.h"
+#include "engine/engine.h"
+#include "maze/maze.h"
+
+namespace {
+
+constexpr uint32_t SCENE_SEED = 20240607;
+
+PlatWindow* scene_window = nullptr;
+std::vector<SceneImage>* scene_output = nullptr;
+
+void clear_window() {
+    PlatSurface* surface = plat_get_window_surface(scene_window);
+    plat_fill_rect(surface, 0, 0, SCENE_WIDTH, SCENE_HEIGHT, make_colour(0, 0, 0));
+    plat_release_window_surface(scene_window, surface);
+}
+
+// The state start-up leaves behind, for a black background and the scene window's size.
+void prepare_app() {
+    reset_app_state();
+    app.main_window = scene_window;
+    app.client_width = SCENE_WIDTH;
+    app.client_height = SCENE_HEIGHT;
+    app.centre_x = SCENE_WIDTH / 2;
+    app.centre_y = SCENE_HEIGHT / 2;
+    app.base_size = SCENE_WIDTH / 50;
+    app.item_size = app.base_size;
+    const Colour colours[8] = {make_colour(0, 0, 0),     make_colour(255, 0, 0),    make_colour(255, 255, 0),
+                               make_colour(0, 255, 0),   make_colour(0, 255, 255),  make_colour(0, 0, 255),
+                               make_colour(255, 0, 255), make_colour(255, 255, 255)};
+    for (int i = 0; i < 8; ++i) app.colour_table[i] = colours[i];
+    app.maze_cols = app.maze_rows = 10;
+    app.mozidai = 1;
+    app.timeend = 20;
+    PlatSurface* window_surface = plat_get_window_surface(scene_window);
+    app.back_dc = plat_create_surface(window_surface, SCENE_WIDTH, SCENE_HEIGHT);
+    plat_release_window_surface(scene_window, window_surface);
+    clear_window();
+    seed_random(SCENE_SEED);
+}
+
+void release_app() {
+    plat_delete_surface(app.back_dc);
+    app.back_dc = nullptr;
+}
+
+SceneImage& capture(const char* name, SceneRule rule, int tolerance = 0) {
+    SceneImage image{name, rule, tolerance, 0, 0, {0, 0, 0, 0}, SCENE_WIDTH, SCENE_HEIGHT, {}};
+    scene_read_window(scene_window, image.pixels);
+    scene_output->push_back(image);
+    return scene_output->back();
+}
+
+// [SECTION] core exercises
+
+void scene_mazes() {
+    const int sizes[2] = {10, 20};
+    for (int size : sizes) {
+        prepare_app();
+        app.maze_mode = 1;
+        app.maze_cols = app.maze_rows = size;
+        init_maze();
+        generate_maze();
+        clear_window_black();
+        draw_maze();
+        capture(size == 10 ? "maze_10" : "maze_20", SceneRule::exact);
+        release_app();
+    }
+}
+
+void scene_cross() {
+    prepare_app();
+    app.mozi = 4;
+    app.iro = 3;
+    show_new_item();
+    capture("cross", SceneRule::exact);
+    release_app();
+}
+
+// A circle at each of the four points, in the order the seeded choice visits them.
+void scene_circles() {
+    prepare_app();
+    app.mozi = 0;
+    app.iro = 1;
+    bool seen[4] = {};
+    for (int item = 0; item < 64; ++item) {
+        show_new_item();
+        int point = app.point_index & 3;
+        if (seen[point]) continue;
+        seen[point] = true;
+        char name[32];
+        std::snprintf(name, sizeof name, "circle_point%d", point);
+        capture(name, SceneRule::edges, 12);
+    }
+    release_app();
+}
+
+void scene_star_field() {
+    prepare_app();
+    app.star_mode = 1;
+    draw_star_field();
+    capture("star_field", SceneRule::exact);
+    release_app();
+}
+
+void scene_spiral() {
+    prepare_app();
+    app.spiral_state = 1;
+    app.spiral_angle = 0.5f;
+    draw_spiral();
+    capture("spiral", SceneRule::edges, 400);
+    release_app();
+}
+
+void scene_hiragana() {
+    prepare_app();
+    app.mozi = 1;
+    app.iro = 2;
+    app.item_size = 2 * app.base_size;  // the large size, for glyphs worth comparing
+    show_new_item();
+    SceneImage& image = capture("hiragana", SceneRule::text_box);
+    image.ink = app.colour_table[2];
+    image.box[0] = app.item_rect.left;
+    image.box[1] = app.item_rect.top;
+    image.box[2] = app.item_rect.left + app.item_rect.width;
+    image.box[3] = app.item_rect.top + app.item_rect.height;
+    release_app();
+}
+
+// [SECTION] drawing operations
+
+// Stripes of distinct colours, so that every bit of the raster operations shows.
+void fill_pattern(PlatSurface* surface, int left, int top, int width, int height, int phase) {
+    for (int i = 0; i < 8; ++i) {
+        int value = (i * 37 + phase * 91) & 255;
+        Colour colour = make_colour(value, 255 - value, (value * 5) & 255);
+        plat_fill_rect(surface, left + i * width / 8, top, left + (i + 1) * width / 8, top + height, colour);
+    }
+}
+
+void scene_raster_operations() {
+    prepare_app();
+    const uint32_t rops[4] = {ROP_SRCCOPY, ROP_SRCAND, ROP_SRCINVERT, ROP_DSTINVERT};
+    PlatSurface* window_surface = plat_get_window_surface(scene_window);
+    PlatSurface* source = plat_create_surface(window_surface, 160, 90);
+    // Horizontal stripes over vertical ones: each source pixel differs from the one beneath it.
+    for (int row = 0; row < 3; ++row) {
+        Colour colour = make_colour(0xFE - row * 40, 0xDC + row * 10, 0x98 - row * 30);
+        plat_fill_rect(source, 0, row * 30, 160, row * 30 + 30, colour);
+    }
+    for (int i = 0; i < 4; ++i) {
+        int x = 40 + i * 200;
+        fill_pattern(window_surface, x, 100, 160, 90, i);
+        plat_blit(window_surface, x, 100, 160, 90, source, 0, 0, rops[i]);
+    }
+    plat_delete_surface(source);
+    plat_release_window_surface(scene_window, window_surface);
+    capture("op_raster", SceneRule::exact);
+    release_app();
+}
+
+// Wide solid pens as the spiral uses them: straight runs, a corner, a very short and an empty segment.
+void scene_wide_lines() {
+    prepare_app();
+    const int runs[][4] = {{20, 40, 80, 40},   {100, 20, 100, 80}, {120, 20, 180, 80},
+                           {200, 30, 280, 47}, {300, 60, 302, 59}, {320, 40, 320, 40}};
+    PlatSurface* window_surface = plat_get_window_surface(scene_window);
+    for (const auto& run : runs) plat_polyline(window_surface, run, 2, make_colour(0, 255, 0), 4);
+    const int corner[] = {340, 20, 380, 80, 420, 20, 430, 25};
+    plat_polyline(window_surface, corner, 4, make_colour(0, 255, 0), 4);
+    plat_release_window_surface(scene_window, window_surface);
+    capture("op_wide_lines", SceneRule::edges, 40);
+    release_app();
+}
+
+// A 24-bit bitmap file of 5 x 3 pixels, each its own colour.
+bool write_small_bitmap(const std::string& path) {
+    const int width = 5, height = 3, row_bytes = 16;  // 15 bytes padded to a multiple of 4
+    const int size = 54 + row_bytes * height;
+    unsigned char file[54 + 16 * 3] = {'B', 'M'};
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = (unsigned char)(v >> (8 * i));
+    };
+    put32(2, size);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    file[26] = 1;
+    file[28] = 24;
+    put32(34, row_bytes * height);
+    for (int row = 0; row < height; ++row) {  // stored bottom row first
+        for (int column = 0; column < width; ++column) {
+            unsigned char* p = file + 54 + (height - 1 - row) * row_bytes + column * 3;
+            p[0] = (unsigned char)(40 * column + 20);        // blue
+            p[1] = (unsigned char)(100 * row + 30);          // green
+            p[2] = (unsigned char)(column * 60 ^ row * 85);  // red
+        }
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file), size);
+    return bool(out);
+}
+
+void scene_stretch() {
+    prepare_app();
+    std::string path = scene_scratch_folder() + "scene_picture.bmp";
+    if (!write_small_bitmap(path)) std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    PlatPicture* picture = plat_load_picture(path.c_str());
+    if (picture) {
+        PlatSurface* window_surface = plat_get_window_surface(scene_window);
+        // Enlarged by uneven factors, shown at its own size, shrunk, and one part of it enlarged.
+        plat_stretch_picture(window_surface, 20, 20, 333, 101, picture, 0, 0, 5, 3);
+        plat_stretch_picture(window_surface, 400, 20, 5, 3, picture, 0, 0, 5, 3);
+        plat_stretch_picture(window_surface, 420, 20, 3, 2, picture, 0, 0, 5, 3);
+        plat_stretch_picture(window_surface, 440, 20, 1, 1, picture, 0, 0, 5, 3);
+        plat_stretch_picture(window_surface, 460, 20, 97, 200, picture, 1, 1, 3, 2);
+        plat_release_window_surface(scene_window, window_surface);
+        plat_delete_picture(picture);
+    }
+    capture("op_stretch", SceneRule::exact);
+    release_app();
+}
+
+// "Aa" then "漢字" (code page 932) in opaque cells: 6 bytes of 15 pixels, 32 pixels high.
+void scene_text_cells() {
+    prepare_app();
+    const char text[] = "Aa\x8a\xbf\x8e\x9a";
+    const int x = 100, y = 300, byte_width = 15, cell_height = 32;
+    PlatSurface* window_surface = plat_get_window_surface(scene_window);
+    plat_text_out(window_surface, x, y, text, 6, cell_height, byte_width, make_colour(255, 255, 0),
+                  make_colour(0, 0, 128));
+    plat_release_window_surface(scene_window, window_surface);
+    SceneImage& image = capture("op_text_cells", SceneRule::text_box);
+    image.ink = make_colour(255, 255, 0);
+    image.cell = make_colour(0, 0, 128);
+    image.box[0] = x;
+    image.box[1] = y;
+    image.box[2] = x + 6 * byte_width;
+    image.box[3] = y + cell_height;
+    release_app();
+}
+
+}  // namespace
+
+std::vector<SceneImage> draw_scenes(PlatWindow* window) {
+    std::vector<SceneImage> images;
+    scene_window = window;
+    scene_output = &images;
+    scene_mazes();
+    scene_cross();
+    scene_circles();
+    scene_star_field();
+    scene_spiral();
+    scene_hiragana();
+    scene_raster_operations();
+    scene_wide_lines();
+    scene_stretch();
+    scene_text_cells();
+    scene_output = nullptr;
+    return images;
+}
+
+bool write_ppm(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << width << " " << height << "\n255\n";
+    for (uint32_t pixel : pixels) {
+        const char rgb[3] = {char(pixel & 255), char(pixel >> 8 & 255), char(pixel >> 16 & 255)};
+        out.write(rgb, 3);
+    }
+    return bool(out);
+}
+
+bool read_ppm(const std::string& path, int* width, int* height, std::vector<uint32_t>& pixels) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maximum = 0;
+    if (!(in >> magic >> *width >> *height >> maximum) || magic != "P6" || maximum != 255) return false;
+    if (*width <= 0 || *height <= 0 || *width > 10000 || *height > 10000) return false;
+    in.get();  // the one white-space byte before the pixels
+    pixels.assign(size_t(*width) * size_t(*height), 0);
+    for (uint32_t& pixel : pixels) {
+        unsigned char rgb[3];
+        if (!in.read(reinterpret_cast<char*>(rgb), 3)) return false;
+        pixel = make_colour(rgb[0], rgb[1], rgb[2]);
+    }
+    return true;
+}
