@@ -330,6 +330,19 @@ TEST_F(DrawTest, CutPictureShowsBlackWhereDataIsMissing) {
     }
 }
 
+TEST_F(DrawTest, TopDownPictureKeepsItsRowOrder) {
+    std::string bmp = make_bmp(1, 2, {0x0000FF, 0xFF0000});  // red above blue, stored bottom-up
+    std::swap_ranges(bmp.begin() + 54, bmp.begin() + 58, bmp.begin() + 58);
+    for (int i = 22; i < 26; ++i) bmp[i] = (char)0xFF;
+    bmp[22] = (char)0xFE;  // height -2: the same rows, stored top-down
+    PlatPicture* picture = load("top_down.bmp", bmp);
+    ASSERT_NE(picture, nullptr);
+    PlatSurface* s = surface(1, 2);
+    plat_stretch_picture(s, 0, 0, 1, 2, picture, 0, 0, 1, 2);
+    EXPECT_EQ(headless_pixel(s, 0, 0), 0x0000FFu);
+    EXPECT_EQ(headless_pixel(s, 0, 1), 0xFF0000u);
+}
+
 TEST_F(DrawTest, PictureNameInShiftJisIsFound) {
     write_file(folder / "奥行き.bmp", make_bmp(2, 1, {0x0000FF, 0x00FF00}));
     std::string core = folder.path.string() + "\\\x89\x9C\x8D\x73\x82\xAB.bmp";

@@ -306,6 +306,7 @@ PlatPicture* plat_load_picture(const char* path) {
     reader.setAutoDetectImageFormat(false);
     // Refuse an absurd size from the header before any pixel memory is asked for.
     QSize size = reader.size();
+    size.setHeight(std::abs(size.height()));  // a negative height only means rows stored top-down
     if (size.width() <= 0 || size.height() <= 0 || (int64_t)size.width() * size.height() > PICTURE_MAX_PIXELS)
         return nullptr;
     QImageReader::setAllocationLimit(PICTURE_ALLOCATION_MB);
