@@ -89,9 +89,10 @@ QString font_family() {
     return family;
 }
 
-// The bold text font whose ascent plus descent fills the cell height; kept for the last height asked.
+// The bold text font whose ascent plus descent fills the cell height; kept for the last height asked,
+// and never destroyed, so that no font outlives the application object at exit.
 const QFont& cell_font(int cell_height) {
-    static QFont font;
+    static QFont& font = *new QFont;
     static int font_height = -1;
     if (font_height != cell_height) {
         font = QFont(font_family());
