@@ -134,10 +134,34 @@ choose() {
 setting_is() {  # setting_is <key> <value>: the [set] line in the user's mirabo.ini, waiting up to 5 s
     for _ in $(seq 50); do
         settings=$(user_settings)
-        [ -n "$settings" ] && tr -d '\r' <"$settings" | sed -n '/^\[set\]/,/^\[/p' | grep -qx "$1=$2" && return 0
+        [ -n "$settings" ] && iconv -f CP932 -t UTF-8 "$settings" 2>/dev/null | tr -d '\r' |
+            sed -n '/^\[set\]/,/^\[/p' | grep -qxF "$1=$2" && return 0
         sleep 0.1
     done
     return 1
+}
+# 速読;記憶;モード: its open-file dialog starts in the grammar folder, the exercise keeps ticking behind
+# it, and the file typed into it is the grammar the program keeps.
+open_file_dialog() {
+    cp "$program_dir/表示データ/tmp.kiv" "$program_dir/表示データ/test.kiv"
+    choose 7 2 || return 1
+    local dialog=""
+    for _ in $(seq 100); do
+        dialog=$(xdotool search --onlyvisible --name '^ＫＩＶファイルを開く$' 2>/dev/null | head -n 1)
+        [ -n "$dialog" ] && break
+        sleep 0.1
+    done
+    [ -n "$dialog" ] || { fail "速読;記憶;モード opened no dialog titled ＫＩＶファイルを開く"; return 1; }
+    local before after
+    before=$(xdotool getwindowname "$window")
+    sleep 1.5
+    after=$(xdotool getwindowname "$window")
+    [ "$before" != "$after" ] || fail "the title stood still while the dialog was open: $after"
+    screenshot dialog
+    xdotool type --delay 50 test.kiv
+    keys Return
+    setting_is bunfilename 'C:\mirabo\表示データ\test.kiv' ||
+        fail "the file chosen in the dialog is not the setting bunfilename"
 }
 screenshot() { command -v import >/dev/null 2>&1 && import -window root "$work/$1.png" 2>/dev/null; }
 
@@ -176,6 +200,8 @@ else
         setting_is timeend 20 || fail "0.500秒 did not write timeend=20 to the user's mirabo.ini"
         setting_is timerand 0 || fail "0.500秒 did not write timerand=0 to the user's mirabo.ini"
     }
+    wait_windows 1
+    open_file_dialog
     wait_windows 1
     screenshot program
     choose 14

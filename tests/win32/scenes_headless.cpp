@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "use: mirabo_scenes_headless <windows pictures> <output folder>\n");
         return 2;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // the report survives an exit that skips the flush
     std::string windows_folder = argv[1], output = argv[2];
     if (!std::filesystem::exists(windows_folder + "/scenes.txt")) {
         std::printf("SKIP: no pictures from the Windows program in %s (the Wine test did not run)\n",
