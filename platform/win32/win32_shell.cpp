@@ -69,4 +69,5 @@ void plat_shell_open(PlatWindow* owner, const char* target) {
     ShellExecuteA(as_hwnd(owner), nullptr, target, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void plat_play_sound(const char* file) { sndPlaySoundA(file, SND_ASYNC); }
+// Without SND_NODEFAULT a missing file would sound the system's default alert with every item.
+void plat_play_sound(const char* file) { sndPlaySoundA(file, SND_ASYNC | SND_NODEFAULT); }
