@@ -1,22 +1,43 @@
 // content.h: the word list, the grammar file and the sentence generator.
+// LIMITATIONS: every table is fixed; the bounds below say what happens to input that does not fit.
 #pragma once
 #include <cstdint>
 
+// [SECTION] bounds
+constexpr int LINE_BYTES = 65536;                // read_line's buffer: a line and two NULs
+constexpr int LINE_MAX_LENGTH = LINE_BYTES - 2;  // longer lines are cut here, their rest skipped
+constexpr int IMAGE_PADDING = 65520;             // zero bytes after a file image
+constexpr int FILE_IMAGE_MAX_BYTES = 8 << 20;    // a file image holds at most this much of its file
+constexpr int PLACEHOLDER_BYTES = 256;           // a placeholder, a key or a rule name, with its NUL
+// One sentence's expansion, nested assignments included. At any bound the placeholder in hand and
+// every later one of that sentence are replaced by nothing, and no further variable is stored.
+constexpr int EXPANSION_MAX_DEPTH = 8;                 // "[main]" plus nested assignments
+constexpr int EXPANSION_MAX_REPLACEMENTS = 10000;      // placeholders resolved
+constexpr int EXPANSION_MAX_INSERTED_BYTES = 1 << 20;  // bytes brought in by replacements
+constexpr int EXPANSION_MAX_VARIABLE_READS = 64;       // variables read from the settings file
+constexpr int EXPANSION_MAX_VARIABLE_WRITES = 8;       // variables stored (each write rewrites the file)
+
 // [SECTION] word list
 void load_word_list();
-// Reads a whole file followed by at least 65,520 zero bytes into a new block (free with std::free).
-// Returns the size, -1 when the file cannot be opened, -2 when no block can be had.
+// Reads a file followed by at least 65,520 zero bytes into a new block (free with std::free); a file
+// larger than FILE_IMAGE_MAX_BYTES is read up to that size. Returns the count of bytes read, -1 when
+// the file cannot be opened, -2 when no block can be had.
 int32_t read_file_image(const char* path, char** block);
 // Copies the line at the cursor into line (65,536 bytes); returns its length, -1 at the end of the data.
+// A line longer than LINE_MAX_LENGTH bytes keeps its first LINE_MAX_LENGTH bytes; its rest is skipped.
 int read_line(const char** cursor, char* line);
 
 // [SECTION] grammar file
 void load_default_grammar();
+// A file that cannot be read, or that holds more than GRAMMAR_BYTES - 1 bytes or GRAMMAR_MAX_LINES
+// lines, is refused: the grammar loaded before stays in use.
 void load_grammar(const char* path);
 void index_grammar();
 
 // [SECTION] sentence generator
 void generate_sentence();
+// More than SEGMENT_MAX - 1 slashes: the text after the last recorded one, slashes included, is the
+// last segment.
 void split_sentence();
 // Returns one alternative line of the rule whose header equals name, or null when there is none.
 const char* pick_alternative(const char* name);
@@ -24,3 +45,5 @@ const char* pick_alternative(const char* name);
 const char* resolve_placeholder(const char* placeholder);
 // Resolves the placeholder and expands everything in the result into expansion_buffer.
 void expand_rule(const char* placeholder);
+// True when the last sentence or expansion reached one of the bounds above.
+bool expansion_was_bounded();

@@ -1,0 +1,499 @@
+// The word list, the grammar file and the sentence generator, through their entry points on the headless
+// backend: small fixture files in a temporary program folder, variables in a temporary settings folder.
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "app/settings.h"
+#include "content/content.h"
+#include "fixture.h"
+
+namespace {
+
+// Bytes of a literal, NULs included.
+template <size_t N>
+std::string raw(const char (&bytes)[N]) {
+    return std::string(bytes, N - 1);
+}
+
+// Grammar text written with '\n' line ends, stored with CR LF as the files hold it.
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) c == '\n' ? out += "\r\n" : out += c;
+    return out;
+}
+
+class Content : public AppFixture {
+   protected:
+    TempDir program;
+
+    void SetUp() override {
+        AppFixture::SetUp();
+        headless.program_dir = program.path.string();
+        headless_reset(headless);
+    }
+    void load_words(const std::string& bytes) {
+        write_file(program / "mirabo.dat", bytes);
+        reset_app_state();
+        load_word_list();
+    }
+    void use_grammar(const std::string& bytes, const std::string& name = "grammar.dat") {
+        write_file(program / name, bytes);
+        load_grammar((program / name).c_str());
+    }
+    std::string sentence_from(const std::string& grammar) {
+        use_grammar(crlf(grammar));
+        generate_sentence();
+        return app.sentence;
+    }
+    // Every alternative that comes up in many draws.
+    std::set<std::string> alternatives_of(const char* name) {
+        std::set<std::string> seen;
+        for (int draw = 0; draw < 300; ++draw)
+            if (const char* line = pick_alternative(name)) seen.insert(line);
+        return seen;
+    }
+    std::vector<std::string> segments_of(const std::string& text) {
+        std::strcpy(app.sentence, text.c_str());
+        split_sentence();
+        std::vector<std::string> out;
+        for (int i = 0; i < app.segment_count; ++i) out.push_back(app.sentence + app.segments[i]);
+        return out;
+    }
+    std::string variable(const char* key) {
+        static char value[TEXT_BYTES];
+        plat_profile_read(VARIABLES_SECTION, key, "NULL", value, sizeof value, SETTINGS_FILE);
+        return value;
+    }
+};
+
+// [SECTION] word list
+
+std::string numbered_lines(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += "w" + std::to_string(i) + "{n" + std::to_string(i) + "\r\n";
+    return out;
+}
+
+std::string line_of_300_with_brace_at_10() {
+    std::string line;
+    for (int i = 0; i < 300; ++i) line += i == 10 ? '{' : char('a' + i % 26);
+    return line;
+}
+
+TEST_F(Content, WordListLinesSplitAtTheFirstBraceByte) {
+    const std::string line300 = line_of_300_with_brace_at_10();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int count;
+        int row;  // the row compared with text and note
+        std::string text, note;
+    } cases[] = {
+        {"closing brace stays", "ab{cd}\r\n", 1, 0, "ab", "cd}"},
+        {"no text", "{cd", 1, 0, "", "cd"},
+        {"no brace", "ab", 1, 0, "ab", ""},
+        {"further braces belong to the note", "a{b{c", 1, 0, "a", "b{c"},
+        {"second byte of a character splits", "\x83\x7b\x83\x4e", 1, 0, "\x83", "\x83\x4e"},  // ボク
+        {"only 256 bytes are parsed", line300 + "\r\n", 1, 0, line300.substr(0, 10), line300.substr(11, 245)},
+        {"text without brace cut to 255", std::string(300, 't'), 1, 0, std::string(255, 't'), ""},
+        {"brace beyond 256 bytes unseen", std::string(260, 't') + "{n", 1, 0, std::string(255, 't'), ""},
+        {"LF line ends make one line", "ab{cd\nef{gh\n", 1, 0, "ab", "cd\nef{gh\n"},
+        {"lone CR is a byte", "a{1\r2\r\n", 1, 0, "a", "1\r2"},
+        {"at most 2048 entries", numbered_lines(3000), WORD_MAX, WORD_MAX - 1, "w2047", "n2047"},
+        {"empty file", "", 0, 0, "", ""},
+        {"empty first line", "\r\nab{cd\r\n", 0, 0, "", ""},
+        {"empty line ends the list", "a{1\r\n\r\nb{2\r\n", 1, 0, "a", "1"},
+        {"trailing CR LF adds none", "a{1\r\nb{2\r\n", 2, 1, "b", "2"},
+        {"last line without CR LF", "a{1\r\nb{2", 2, 1, "b", "2"},
+        {"NUL ends the list inside a line", raw("a{1\r\nb{2\0x\r\nc{3\r\n"), 2, 1, "b", "2"},
+        {"line over 65,534 bytes is skipped past", std::string(70000, 'x') + "\r\nb{2", 2, 1, "b", "2"},
+    };
+    for (const Case& c : cases) {
+        load_words(c.bytes);
+        EXPECT_EQ(app.word_count, c.count) << c.name;
+        EXPECT_EQ(std::string(app.word_text[c.row]), c.text) << c.name;
+        EXPECT_EQ(std::string(app.word_note[c.row]), c.note) << c.name;
+        if (c.count < WORD_MAX) {
+            EXPECT_TRUE(app.word_text[c.count][0] == 0 && app.word_note[c.count][0] == 0)
+                << c.name << ": row after";
+        }
+    }
+}
+
+TEST_F(Content, MissingOrHugeWordListLeavesTheListEmpty) {
+    reset_app_state();
+    load_word_list();
+    EXPECT_EQ(app.word_count, 0);
+
+    // A 2 GB file (sparse: all zeros) is read only up to the cap, and its first NUL ends the list.
+    std::string path = program / "mirabo.dat";
+    write_file(path, "");
+    ASSERT_EQ(truncate(path.c_str(), int64_t(2) << 30), 0);
+    char* image = nullptr;
+    EXPECT_EQ(read_file_image(path.c_str(), &image), FILE_IMAGE_MAX_BYTES);
+    std::free(image);
+    load_word_list();
+    EXPECT_EQ(app.word_count, 0);
+}
+
+TEST_F(Content, FileImageEndsInZeroBytes) {
+    char* image = nullptr;
+    EXPECT_EQ(read_file_image((program / "none.dat").c_str(), &image), -1);
+    write_file(program / "small.dat", "ab\r\n");
+    ASSERT_EQ(read_file_image((program / "small.dat").c_str(), &image), 4);
+    EXPECT_EQ(std::string(image, 4), "ab\r\n");
+    int zeros = 0;
+    while (zeros < IMAGE_PADDING && image[4 + zeros] == 0) ++zeros;
+    EXPECT_EQ(zeros, IMAGE_PADDING);
+    std::free(image);
+}
+
+TEST_F(Content, ReadLineStopsAtTheEndOfTheDataAndCutsOverlongLines) {
+    std::string data = std::string(70000, 'x') + "\r\nab";
+    std::vector<char> image(data.size() + IMAGE_PADDING, 0);
+    std::memcpy(image.data(), data.data(), data.size());
+    static char line[LINE_BYTES];
+    const char* cursor = image.data();
+
+    EXPECT_EQ(read_line(&cursor, line), LINE_MAX_LENGTH);
+    EXPECT_EQ(line[LINE_MAX_LENGTH - 1], 'x');
+    EXPECT_EQ(line[LINE_MAX_LENGTH], 0);
+    EXPECT_EQ(line[LINE_MAX_LENGTH + 1], 0);
+    EXPECT_EQ(cursor, image.data() + 70002) << "the rest of the long line is skipped";
+
+    // The last line has no CR LF: the end of the data is reported, and the line still holds its bytes.
+    EXPECT_EQ(read_line(&cursor, line), -1);
+    EXPECT_STREQ(line, "ab");
+    const char* end = cursor;
+    EXPECT_EQ(*end, 0);
+    EXPECT_EQ(read_line(&cursor, line), -1);
+    EXPECT_STREQ(line, "");
+    EXPECT_EQ(cursor, end);
+}
+
+// [SECTION] grammar file
+
+TEST_F(Content, GrammarFilesAreCutIntoLinesAndRules) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+        std::vector<std::string> rules;
+        std::vector<std::pair<const char*, std::set<std::string>>> alternatives;
+    } cases[] = {
+        {"no final CR LF", "[main]\r\na\r\nb", {"[main]", "a", "b"}, {"[main]"}, {{"[main]", {"a", "b"}}}},
+        {"final CR LF closes the list",
+         "[main]\r\na\r\n",
+         {"[main]", "a", ""},
+         {"[main]"},
+         {{"[main]", {"a"}}}},
+        {"empty file", "", {""}, {}, {{"[main]", {}}}},
+        {"header right after an alternative",
+         "[main]\r\na\r\n[b]\r\nc\r\n",
+         {"[main]", "a", "[b]", "c", ""},
+         {"[main]", "[b]"},
+         {{"[main]", {"a", "[b]", "c"}}, {"[b]", {"c"}}}},
+        {"lone lead byte takes the CR",
+         "[main]\r\na\x83\r\nb\r\nc",
+         {"[main]", "a\x83\r\nb", "c"},
+         {"[main]"},
+         {{"[main]", {"a\x83\r\nb", "c"}}}},
+        {"lines outside lists are unused",
+         "x\r\n[main]\r\na\r\n\r\ny\r\n[b]\r\nc",
+         {"x", "[main]", "a", "", "y", "[b]", "c"},
+         {"[main]", "[b]"},
+         {{"[main]", {"a"}}, {"[b]", {"c"}}}},
+        {"first of two equal headers",
+         "[a]\r\n1\r\n\r\n[a]\r\n2",
+         {"[a]", "1", "", "[a]", "2"},
+         {"[a]", "[a]"},
+         {{"[a]", {"1"}}}},
+        {"a header is the whole line", "[a] \r\n1", {"[a] ", "1"}, {"[a] "}, {{"[a]", {}}, {"[a] ", {"1"}}}},
+        {"header without alternatives",
+         "[a]\r\n\r\n[b]",
+         {"[a]", "", "[b]"},
+         {"[a]", "[b]"},
+         {{"[a]", {}}, {"[b]", {}}}},
+    };
+    for (const Case& c : cases) {
+        use_grammar(c.bytes);
+        EXPECT_EQ(app.grammar_size, c.bytes.size()) << c.name;
+        std::vector<std::string> lines, rules;
+        for (int i = 0; i < app.grammar_line_count; ++i)
+            lines.push_back(app.grammar_text + app.grammar_lines[i]);
+        for (int i = 0; i < app.rule_count; ++i) rules.push_back(app.grammar_text + app.rule_names[i]);
+        EXPECT_EQ(lines, c.lines) << c.name;
+        EXPECT_EQ(rules, c.rules) << c.name;
+        for (const auto& [name, expected] : c.alternatives)
+            EXPECT_EQ(alternatives_of(name), expected) << c.name << ": " << name;
+    }
+}
+
+TEST_F(Content, ALoadThatFailsOrDoesNotFitKeepsTheGrammarInUse) {
+    std::string lines_8192 = "[main]\r\nnew";
+    for (int i = 2; i < 8192; ++i) lines_8192 += "\r\nx";
+    std::string bytes_max = "[main]\r\nnew\r\n\r\n" + std::string(GRAMMAR_BYTES - 1 - 15, 'x');
+    struct Case {
+        const char* name;
+        std::string path_name;
+        std::string bytes;  // written unless the file is to be missing
+        bool loads;
+    } cases[] = {
+        {"missing file", "missing.dat", "", false},
+        {"1,048,575 bytes", "big.dat", bytes_max, true},
+        {"1,048,576 bytes", "big.dat", bytes_max + "x", false},
+        {"8,192 lines", "many.dat", lines_8192, true},
+        {"8,193 lines (a final CR LF adds one)", "many.dat", lines_8192 + "\r\n", false},
+        {"no headers", "plain.dat", "new\r\n", true},
+    };
+    for (const Case& c : cases) {
+        use_grammar("[main]\r\nold\r\n");
+        if (c.path_name != "missing.dat") write_file(program / c.path_name, c.bytes);
+        load_grammar((program / c.path_name).c_str());
+        if (c.loads) {
+            EXPECT_EQ(app.grammar_size, c.bytes.size()) << c.name;
+            EXPECT_NE(alternatives_of("[main]"), std::set<std::string>{"old"}) << c.name;
+        } else {
+            EXPECT_EQ(app.grammar_size, 13u) << c.name;
+            EXPECT_EQ(alternatives_of("[main]"), std::set<std::string>{"old"}) << c.name;
+        }
+    }
+    EXPECT_EQ(app.rule_count, 0) << "a file without headers leaves no rule";
+    EXPECT_EQ(app.grammar_line_count, 2);
+}
+
+TEST_F(Content, DefaultGrammarLiesBesideTheProgram) {
+    write_file(program / "mirabobun.dat", crlf("[main]\nbeside"));
+    load_default_grammar();
+    EXPECT_EQ(alternatives_of("[main]"), std::set<std::string>{"beside"});
+}
+
+// [SECTION] sentence generator
+
+TEST_F(Content, PlaceholdersAreReplacedFromLeftToRight) {
+    struct Case {
+        const char* name;
+        const char* grammar;
+        std::string sentence;
+    } cases[] = {
+        {"no placeholder, one underscore dropped", "[main]\n__plain", "_plain"},
+        {"underscore alone is empty", "[main]\n_", ""},
+        {"rule then text", "[main]\n_[a]x\n\n[a]\ny", "yx"},
+        {"underscore of a replacement dropped", "[main]\n_[a]x\n\n[a]\n_y", "yx"},
+        {"replacement scanned before the rest", "[main]\n_[a]-[b]\n\n[a]\n_[b][b]\n\n[b]\nz", "zz-z"},
+        {"placeholder made of a replacement and the rest", "[main]\n_[a]b]c\n\n[a]\n_[\n\n[b]\nB", "Bc"},
+        // ゼ and ゾ end in 0x5B and 0x5D, the bytes of '[' and ']'.
+        {"ゼ and ゾ are no brackets", "[main]\n_\x83\x5b[a]\x83\x5d\n\n[a]\ny", "\x83\x5by\x83\x5d"},
+        {"ゾ inside a rule name", "[main]\n_[\x83\x5d]\n\n[\x83\x5d]\nz", "z"},
+        {"ゼ inside a rule name", "[main]\n_[\x83\x5b]\n\n[\x83\x5b]\nz", "z"},
+        {"header inside a list works as a placeholder", "[main]\n[b]\nz", "z"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sentence_from(c.grammar), c.sentence) << c.name;
+        EXPECT_FALSE(expansion_was_bounded()) << c.name;
+    }
+}
+
+TEST_F(Content, AssignmentStoresOneExpansionForLaterReferences) {
+    use_grammar(crlf("[main]\n_[v=a][*v]-[*v]\n\n[a]\n1\n2\n3\n4\n5\n6\n7\n8\n9"));
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
+        seed_random(seed);
+        generate_sentence();
+        std::string value = variable("v");
+        ASSERT_EQ(value.size(), 1u);
+        EXPECT_EQ(std::string(app.sentence), value + "-" + value);
+    }
+    EXPECT_EQ(variable("V"), variable("v")) << "keys match without regard to case";
+}
+
+TEST_F(Content, ReferenceBeforeTheAssignmentSeesTheOlderValue) {
+    use_grammar(crlf("[main]\n_[*v][v=a]\n\n[a]\n_[*v]+"));
+    generate_sentence();
+    EXPECT_STREQ(app.sentence, "NULL");
+    EXPECT_EQ(variable("v"), "NULL+") << "the rule read the value stored before it";
+    generate_sentence();
+    EXPECT_STREQ(app.sentence, "NULL+");
+    EXPECT_EQ(variable("v"), "NULL++");
+}
+
+TEST_F(Content, VariablesSurviveARestartAndAChangeOfGrammar) {
+    EXPECT_EQ(sentence_from("[main]\n_[v=a]stored\n\n[a]\nkept"), "stored");
+    reset_app_state();
+    headless_reset(headless);
+    EXPECT_EQ(sentence_from("[main]\n_[*v]"), "kept");
+    EXPECT_NE(read_whole_file(settings_path()).find("kept"), std::string::npos);
+}
+
+TEST_F(Content, SameSeedGivesTheSameSentence) {
+    use_grammar(crlf("[main]\n_[a][a][a]/[a][a]\n\n[a]\n1\n2\n3\n4\n5\n6\n7\n8"));
+    seed_random(1234);
+    generate_sentence();
+    std::string first = app.sentence;
+    seed_random(1234);
+    generate_sentence();
+    EXPECT_EQ(first, app.sentence);
+    seed_random(99);
+    generate_sentence();
+    EXPECT_NE(first, app.sentence) << "different seeds should differ for this grammar";
+}
+
+TEST_F(Content, SentencesAreCutAtSlashes) {
+    std::string many(1100, '/');
+    std::vector<std::string> many_segments(SEGMENT_MAX - 1, "");
+    many_segments.push_back(std::string(1100 - (SEGMENT_MAX - 1), '/'));
+    struct Case {
+        std::string text;
+        std::vector<std::string> segments;
+    } cases[] = {
+        {"a/b/c", {"a", "b", "c"}}, {"a//b", {"a", "", "b"}}, {"a/", {"a", ""}}, {"", {""}},
+        {"abc", {"abc"}},           {"\x83/x", {"\x83/x"}},  // a lead byte takes the byte after it along
+        {"x\x83", {"x\x83"}},   // a lone lead byte at the end never takes the NUL
+        {many, many_segments},  // slashes beyond the last segment stay in it
+    };
+    for (const Case& c : cases) EXPECT_EQ(segments_of(c.text), c.segments) << "'" << c.text << "'";
+}
+
+TEST_F(Content, FaultyGrammarsGiveShortTextsInsteadOfHangingOrOverflowing) {
+    std::string long_name(300, 'n');
+    std::string name_255(253, 'n');  // with its brackets, the longest placeholder that is looked up
+    struct Case {
+        const char* name;
+        std::string grammar;
+        std::string sentence;
+        bool bounded;
+    } cases[] = {
+        {"no [main]", "[a]\nx", "", false},
+        {"[main] without alternatives", "[main]\n\n[a]\nx", "", false},
+        {"name without a rule", "[main]\n_a[none]b", "ab", false},
+        {"rule without alternatives", "[main]\n_a[e]b\n\n[e]\n", "ab", false},
+        {"'[' without ']' and what follows", "[main]\n_ab[cd", "ab", false},
+        {"placeholder over 255 bytes", "[main]\n_a[" + long_name + "]b\n\n[" + long_name + "]\nx", "ab",
+         false},
+        {"placeholder of 255 bytes", "[main]\n_a[" + name_255 + "]b\n\n[" + name_255 + "]\nx", "axb", false},
+        {"rule that always comes back", "[main]\n_[a]\n\n[a]\n_x[a]",
+         std::string(EXPANSION_MAX_REPLACEMENTS, 'x'), true},
+        {"rule that doubles", "[main]\n_[a]\n\n[a]\n_[a][a]", "", true},
+        {"assignment that always comes back", "[main]\n_[v=a]x\n\n[a]\n_[v=a]y", "x", true},
+        {"too many reads",
+         "[main]\n_" +
+             [] {
+                 std::string refs;
+                 for (int i = 0; i < EXPANSION_MAX_VARIABLE_READS + 5; ++i) refs += "[*r]";
+                 return refs;
+             }(),
+         [] {
+             std::string values;
+             for (int i = 0; i < EXPANSION_MAX_VARIABLE_READS; ++i) values += "NULL";
+             return values;
+         }(),
+         true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sentence_from(c.grammar), c.sentence) << c.name;
+        EXPECT_EQ(expansion_was_bounded(), c.bounded) << c.name;
+    }
+    EXPECT_EQ(variable("v"), "NULL") << "an assignment cut off by a bound stores nothing";
+}
+
+TEST_F(Content, GrowthStopsAtTheWorkingTextSize) {
+    std::string block(1000, 'x');
+    EXPECT_EQ(sentence_from("[main]\n_[a]\n\n[a]\n_" + block + "[a]").size(),
+              size_t(TEXT_BYTES - 1) / block.size() * block.size());
+    EXPECT_TRUE(expansion_was_bounded());
+
+    // A first alternative longer than the working text is cut at a character boundary.
+    std::string wide;
+    while (wide.size() < TEXT_BYTES + 10) wide += "\x83\x5b";  // ゼ
+    std::string sentence = sentence_from("[main]\n" + wide);
+    EXPECT_EQ(sentence.size(), size_t(TEXT_BYTES - 2));
+    EXPECT_TRUE(expansion_was_bounded());
+}
+
+TEST_F(Content, KeysAndValuesThatWouldBreakTheSettingsFileAreNotStored) {
+    // The lead byte 0x83 takes the CR, so the line runs on past the LF: the first key holds a line break.
+    use_grammar("[main]\r\n_[\x83\r\nmozi=a][[set=a][;c=a][ =a][=a][ok=a]\r\n\r\n[a]\r\n3");
+    generate_sentence();
+    EXPECT_EQ(read_whole_file(settings_path()), "[\x95\xcf\x90\x94]\r\nok=3\r\n");  // [変数]
+
+    // A lone LF is an ordinary byte of a grammar line, but it would end a line of the settings file.
+    use_grammar("[main]\r\n_[v=a]\r\n\r\n[a]\r\nx\ny=1");
+    generate_sentence();
+    EXPECT_EQ(variable("v"), "x") << "a value is cut at its first line break";
+    EXPECT_EQ(variable("y"), "NULL");
+}
+
+TEST_F(Content, ExpandRuleAndResolvePlaceholderWorkOnTheirOwn) {
+    use_grammar(crlf("[a]\n_[b]!\n\n[b]\nz"));
+    expand_rule("[a]");
+    EXPECT_STREQ(app.expansion_buffer, "z!");
+    EXPECT_STREQ(resolve_placeholder("[a]"), "_[b]!");
+    EXPECT_STREQ(resolve_placeholder("[w=a]"), "");
+    EXPECT_STREQ(resolve_placeholder("[*w]"), "z!");
+    EXPECT_STREQ(resolve_placeholder("[none]"), "");
+}
+
+// [SECTION] sturdiness against arbitrary input
+
+// The sentence ends inside its buffer and the segments lie in it, in order.
+void expect_sound_sentence(const char* what) {
+    ASSERT_NE(std::memchr(app.sentence, 0, TEXT_BYTES), nullptr) << what;
+    split_sentence();
+    ASSERT_GE(app.segment_count, 1) << what;
+    ASSERT_LE(app.segment_count, SEGMENT_MAX) << what;
+    EXPECT_EQ(app.segments[0], 0) << what;
+    for (int i = 1; i < app.segment_count; ++i) {
+        ASSERT_GT(app.segments[i], app.segments[i - 1]) << what;
+        ASSERT_LT(app.segments[i], TEXT_BYTES) << what;
+    }
+}
+
+TEST_F(Content, RandomBytesAsGrammarNeverBreakTheGenerator) {
+    // Bytes that mean something to the scans, and a few that do not.
+    const char alphabet[] = "[]]=*/_\r\n\r\n\x83\x83\x5b\x5d\xe0\xfcmain[main]aaz";
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = "[main]\r\n_";
+        int length = int(random() % 3000);
+        for (int i = 0; i < length; ++i) bytes += alphabet[random() % (sizeof alphabet - 1)];
+        std::memcpy(app.grammar_text, bytes.data(), bytes.size());
+        app.grammar_size = uint32_t(bytes.size());
+        index_grammar();
+        for (int sentence = 0; sentence < 3; ++sentence) {
+            seed_random(uint32_t(round * 3 + sentence));
+            generate_sentence();
+            expect_sound_sentence(("round " + std::to_string(round)).c_str());
+        }
+    }
+}
+
+TEST_F(Content, RandomGrammarsNeverBreakTheGenerator) {
+    const char* tokens[] = {"[r0]",     "[r1]", "[r2]", "[main]", "[v=r1]",   "[*v]",    "[w=*v]",
+                            "[x=y=r2]", "/",    "//",   "x",      "\x83\x5b", "\x83",    "_",
+                            "[",        "]",    "[r3",  "[*",     "[=]",      "[r0][r0]"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 150; ++round) {
+        std::string grammar;
+        for (const char* rule : {"[main]", "[r0]", "[r1]", "[r2]"}) {
+            grammar += std::string(rule) + "\r\n";
+            int alternatives = int(random() % 4);
+            for (int a = 0; a < alternatives; ++a) {
+                std::string line = "_";
+                for (int t = int(random() % 6); t > 0; --t) line += tokens[random() % std::size(tokens)];
+                grammar += line + "\r\n";
+            }
+            if (random() % 4) grammar += "\r\n";
+        }
+        use_grammar(grammar);
+        for (int sentence = 0; sentence < 4; ++sentence) {
+            seed_random(uint32_t(round * 4 + sentence));
+            generate_sentence();
+            expect_sound_sentence(("round " + std::to_string(round)).c_str());
+        }
+    }
+}
+
+}  // namespace
