@@ -24,18 +24,19 @@ bool is_set(const char* name) {
 }
 
 // Qt without a display prints pages of plugin diagnostics and aborts; one clear line serves better.
-bool display_reachable(std::string* problem) {
+// The probe's connection stays open until Qt has its own: an X server that has no other client (as
+// under xvfb-run) resets when its last client leaves, and would turn Qt away while it does.
+bool display_reachable(std::string* problem, xcb_connection_t** probe) {
+    *probe = nullptr;
     if (is_set("QT_QPA_PLATFORM") || is_set("WAYLAND_DISPLAY")) return true;
     if (!is_set("DISPLAY")) {
         *problem = "no display found (DISPLAY is not set). Try: xvfb-run ./mirabo";
         return false;
     }
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool reachable = !xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    if (!reachable)
-        *problem = std::string("cannot open display ") + std::getenv("DISPLAY") + ". Try: xvfb-run ./mirabo";
-    return reachable;
+    *probe = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(*probe)) return true;
+    *problem = std::string("cannot open display ") + std::getenv("DISPLAY") + ". Try: xvfb-run ./mirabo";
+    return false;
 }
 
 // The command line after the program's name, as the program receives it on Windows.
@@ -52,7 +53,10 @@ std::string command_line(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     std::string problem;
-    if (!display_reachable(&problem)) {
+    xcb_connection_t* probe;
+    const bool reachable = display_reachable(&problem, &probe);
+    if (!reachable) {
+        if (probe) xcb_disconnect(probe);
         std::fprintf(stderr, "mirabo: %s\n", problem.c_str());
         return 1;
     }
@@ -67,6 +71,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("mirabo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("mirabo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/mirabo.png")));
+    if (probe) xcb_disconnect(probe);
 
     const std::string line = command_line(argc, argv);
     const int code = app_main(nullptr, nullptr, line.c_str(), SHOW_NORMAL);

@@ -22,6 +22,9 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    if [ -n "$xvfb_pid" ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then
+        echo "  (the test's X server $DISPLAY had ended: was it stopped from outside?)" >&2
+    fi
     if [ -s "$work/program.log" ]; then sed 's/^/  program said: /' "$work/program.log" >&2; fi
     exit 1
 }
@@ -45,7 +48,7 @@ start_display() {
         echo "Xvfb is not installed: skipped"
         exit $SKIPPED
     fi
-    Xvfb -displayfd 3 -screen 0 "${SCREEN:-1024x768x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 200); do
         if [ -s "$work/display" ]; then break; fi
@@ -130,9 +133,21 @@ presses() {
     if [ "${#keys[@]}" -gt 0 ]; then xdotool key --delay 40 "${keys[@]}"; fi
 }
 
+# point_at X Y: moves the pointer and waits until it is there. (xdotool's own --sync waits for a
+# movement, and hangs when the pointer already stands at the spot.)
+point_at() {
+    xdotool mousemove "$1" "$2"
+    for _ in $(seq 100); do
+        if [ "$(xdotool getmouselocation | cut -d' ' -f1-2)" = "x:$1 y:$2" ]; then return 0; fi
+        sleep 0.02
+    done
+    fail "the pointer did not reach $1,$2"
+}
+
 # Right click in the window; the main menu opens at the pointer.
 open_menu() {
-    xdotool mousemove --sync 200 150 click 3
+    point_at 200 150
+    xdotool click 3
     wait_popups 1
 }
 
@@ -166,9 +181,15 @@ wait_exit() {
     program_pid=""
 }
 
-# The home page is opened once on every exit.
+# The home page is opened once on every exit. The opener runs on after the program has ended.
 expect_home_page_opened_once() {
-    local count
+    local count=0
+    for _ in $(seq 100); do
+        count=$(grep -c "$HOME_PAGE_TAIL" "$work/opened" 2>/dev/null || true)
+        if [ "${count:-0}" -gt 0 ]; then break; fi
+        sleep 0.05
+    done
+    sleep 0.2
     count=$(grep -c "$HOME_PAGE_TAIL" "$work/opened" 2>/dev/null || true)
     [ "$count" = 1 ] || fail "home page opened ${count:-0} times: $(cat "$work/opened" 2>/dev/null)"
 }

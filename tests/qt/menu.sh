@@ -17,7 +17,7 @@ sound_mark() {
     eval "$(xdotool getwindowgeometry --shell "$main")"
     x=$((X + 40))
     y=$((Y + (2 * SOUND_ITEM - 1) * HEIGHT / (2 * MAIN_ITEMS)))
-    xdotool mousemove --sync "$x" "$y"
+    point_at "$x" "$y"
     wait_popups 2
     local sub
     sub=$(popups | grep -vx "$main")

@@ -43,7 +43,8 @@ screenshot remapped
 [ "$(count_colour remapped '#FF0000')" -eq 0 ] || fail "the item survived the repaint"
 differing=$(differing_from_picture remapped "$picture")
 [ "$differing" -lt 100 ] || fail "after the repaint $differing pixels differ from the background picture"
-xdotool mousemove --sync 512 384 click 1
+point_at 512 384
+xdotool click 1
 sleep 0.5
 screenshot clicked
 [ "$(count_colour clicked '#FF0000')" -gt 1100 ] || fail "a left click brought no new item"
