@@ -253,6 +253,16 @@ TEST_F(Items, EmptyContentErasesCountsAndSoundsButShowsNothing) {
     }
 }
 
+TEST_F(Items, ColourIndexOutsideTheTableDrawsInTheFirstColour) {
+    for (int iro : {8, 9, -1, 1000000}) {
+        start_with("mozi=0\nmode=0\ntimerand=0\ntimeend=1\niroset=0\niro=" + std::to_string(iro) + "\n");
+        ASSERT_EQ(app.iro, iro);
+        show_next_item_now();
+        Point p = app.four_points[app.point_index];
+        EXPECT_EQ(headless_window_pixel(p.x, p.y), app.colour_table[0]) << "iro " << iro;
+    }
+}
+
 TEST_F(Items, UnknownKindShowsErasesAndCountsNothing) {
     start_with("mozi=0\nmode=1\ntimerand=0\ntimeend=1\noto=1\n");
     show_next_item_now();
