@@ -114,16 +114,47 @@ title_items() {
     echo "${BASH_REMATCH[1]}"
 }
 
-# The program's visible windows other than the main one: its popup menus and dialogs.
-popups() { xdotool search --onlyvisible --class mirabo 2>/dev/null | grep -vx "$window" || true; }
+# The program's visible windows: popup menus are the override-redirect ones, dialogs say so in
+# their window type.
+program_windows() { xdotool search --onlyvisible --class mirabo 2>/dev/null || true; }
+popups() {
+    local w
+    for w in $(program_windows); do
+        if xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes'; then echo "$w"; fi
+    done
+}
+dialogs() {
+    local w
+    for w in $(program_windows); do
+        if xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '= _NET_WM_WINDOW_TYPE_DIALOG'; then echo "$w"; fi
+    done
+}
 
-# wait_popups COUNT: waits until exactly COUNT popups are open.
+# wait_popups COUNT: waits until exactly COUNT popup menus are open.
 wait_popups() {
     for _ in $(seq 100); do
         if [ "$(popups | wc -l)" -eq "$1" ]; then return 0; fi
         sleep 0.05
     done
-    fail "expected $1 open popups, found $(popups | wc -l)"
+    fail "expected $1 open popup menus, found $(popups | wc -l)"
+}
+
+# wait_dialog: waits until a dialog (message box, file dialog) is open; sets dialog.
+wait_dialog() {
+    for _ in $(seq 100); do
+        dialog=$(dialogs | head -n 1)
+        if [ -n "$dialog" ]; then return 0; fi
+        sleep 0.05
+    done
+    fail "no dialog opened"
+}
+
+wait_no_dialog() {
+    for _ in $(seq 100); do
+        if [ -z "$(dialogs)" ]; then return 0; fi
+        sleep 0.05
+    done
+    fail "the dialog did not close"
 }
 
 # presses KEY COUNT
