@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -72,6 +75,11 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("mirabo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/mirabo.png")));
     if (probe) xcb_disconnect(probe);
+    // The buttons of dialogs speak the desktop's language, as Windows' own dialogs do.
+    QTranslator qt_texts;
+    if (qt_texts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt_texts);
 
     const std::string line = command_line(argc, argv);
     const int code = app_main(nullptr, nullptr, line.c_str(), SHOW_NORMAL);

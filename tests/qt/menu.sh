@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The popup menu, used with the keyboard as a user would: "音あり" stores oto=1 and moves the check
-# mark, "0.500秒" stores the display time, "終了" ends the program with exit code 1.
+# mark, "0.500秒" stores the display time, "ヘルプ" opens the help page beside the program with the
+# desktop's program, "終了" ends the program with exit code 1. The program lies in a folder with a
+# Japanese name, which its own path and the help page's must survive.
 . "$(dirname "$0")/lib.sh"
 start_display
 
@@ -32,7 +34,12 @@ sound_mark() {
     if [ "$first" -lt "$second" ]; then echo first; else echo second; fi
 }
 
-start_program
+folder="$work/プログラム"
+mkdir -p "$folder"
+cp -r "$(dirname "$MIRABO_EXE")/." "$folder/"
+help_page="$folder/はじめにお読みください.html"
+[ -f "$help_page" ] || echo "<html><body>help</body></html>" > "$help_page"
+start_program "$folder/mirabo"
 wait_window 20
 
 [ "$(sound_mark)" = first ] || fail "without settings the mark is not on 音なし"
@@ -44,6 +51,16 @@ choose 1 8  # 表示時間 → マウスで追うと進む, ランダム, ラン
 wait_for_setting timeend 20
 wait_for_setting timerand 0
 kill -0 "$program_pid" || fail "the program ended after the commands"
+
+choose 13  # ヘルプ
+for _ in $(seq 100); do
+    if grep -q 'html' "$work/opened" 2>/dev/null; then break; fi
+    sleep 0.05
+done
+# The opener gets a file address; undo its percent escapes to compare.
+opened=$(grep html "$work/opened" | head -n 1 | sed 's/%/\\x/g')
+opened=$(printf '%b' "$opened")
+[ "$opened" = "file://$help_page" ] || fail "ヘルプ opened '$opened', expected the help page $help_page"
 
 choose "$MAIN_ITEMS"  # 終了
 wait_exit 10
