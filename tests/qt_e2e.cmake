@@ -1,3 +1,11 @@
+# The Qt backend's own promises, on Qt's offscreen platform (its own program: the core's tests link
+# the headless backend, which defines the same functions).
+add_executable(mirabo_qt_tests ${CMAKE_CURRENT_SOURCE_DIR}/qt/test_qt_backend.cpp)
+target_link_libraries(mirabo_qt_tests PRIVATE mirabo_qt GTest::gtest)
+gtest_discover_tests(mirabo_qt_tests
+  DISCOVERY_MODE PRE_TEST
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60 LABELS qt)
+
 # The desktop program end to end: each script in tests/qt starts it under a private X server (Xvfb),
 # drives it with xdotool and reads its screen, settings file and sound output. A script skips
 # (exit code 77) only when Xvfb is missing.
