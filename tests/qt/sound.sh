@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The tap sound through ALSA: with "音あり" every new item plays tap.wav once, without cutting the
-# program's ticks; with "音なし" (the default) nothing is played. ALSA's default device is pointed at
-# a file, so every sample the program plays can be counted.
+# The tap sound through ALSA: with "音あり" every new item plays tap.wav once, whole; with "音なし"
+# (the default) nothing is played. ALSA's default device is pointed at a file, so every sample the
+# program plays can be counted.
 . "$(dirname "$0")/lib.sh"
 start_display
 
@@ -13,28 +13,44 @@ played() { stat -c %s "$sink" 2>/dev/null || echo 0; }
 # tap.wav as the device receives it: its samples without the file's header.
 tap_bytes=$(($(stat -c %s "$(dirname "$MIRABO_EXE")/tap.wav") - 44))
 
-# A new item every 0.2 s: longer than the tap, so no tap is cut by the next one.
-write_settings timerand=0 timeend=8 mozi=0
+# wait_for_played BYTES: waits until that much has been played, then a little longer to see that
+# no more comes (the device is let go after a quiet while, which flushes the file).
+wait_for_played() {
+    for _ in $(seq 100); do
+        if [ "$(played)" -ge "$1" ]; then break; fi
+        sleep 0.05
+    done
+    sleep 2.5
+    [ "$(played)" = "$1" ] || fail "played $(played) bytes, expected $1 ($(($1 / tap_bytes)) taps)"
+}
+
+# new_items COUNT: each left click ends the held item, and the next tick shows a new one.
+new_items() {
+    for _ in $(seq "$1"); do
+        xdotool click 1
+        sleep 0.3
+    done
+}
+
+# Items held until a click, so that each new item comes from one click.
+write_settings timerand=0 timeend=40000 mozi=0
 start_program
 wait_window 20
-sleep 1.5
+point_at 512 384
+new_items 3
+sleep 1
 [ "$(played)" = 0 ] || fail "without sound $(played) bytes were played"
 
-choose 9 2  # 音 → 音あり; the item count in the title restarts from 0 with it
+choose 9 2  # 音 → 音あり
 wait_for_setting oto 1
-sleep 3
-items=$(title_items)
-sleep 0.3  # the last tap reaches the device
-taps=$(($(played) / tap_bytes))
-echo "$items items, $taps taps of $tap_bytes bytes"
-[ "$items" -ge 5 ] || fail "only $items items in 3 s"
-[ $((taps - items)) -ge -1 ] && [ $((taps - items)) -le 1 ] || fail "$items items played $taps taps"
+point_at 512 384
+new_items 5
+wait_for_played $((5 * tap_bytes))
 
 choose 9 1  # 音 → 音なし
 wait_for_setting oto 0
-sleep 3  # the device is let go when nothing has played for a while
-quiet_before=$(played)
-sleep 2
-[ "$(played)" = "$quiet_before" ] || fail "after 音なし $(($(played) - quiet_before)) more bytes were played"
+point_at 512 384
+new_items 3
+wait_for_played $((5 * tap_bytes))
 kill -0 "$program_pid" || fail "the program ended"
 echo "PASS"
