@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "platform/platform.h"
+#include "platform/sjis.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ PAINTSTRUCT current_paint;
 constexpr char FONT_FACE[] = "\x82\x6c\x82\x72\x83\x53\x83\x56\x83\x62\x83\x4e";
 constexpr int FONT_WEIGHT_BOLD = 700;
 constexpr int FONT_PITCH_AND_FAMILY = FIXED_PITCH | FF_MODERN;  // 49
+constexpr int TEXT_PIECE = 256;                                 // bytes written by one call
 
 }  // namespace
 
@@ -106,14 +108,34 @@ void plat_text_out(PlatSurface* surface, int x, int y, const char* text, int len
                    int byte_width, Colour text_colour, Colour back) {
     if (length <= 0) return;
     HDC dc = as_dc(surface);
-    // The bold simulation widens every glyph by one pixel, so width - 1 advances byte_width per byte.
+    // The bold simulation widens every glyph by one pixel, so width - 1 gives glyphs of byte_width.
     HFONT font = CreateFontA(cell_height, byte_width - 1, 0, 0, FONT_WEIGHT_BOLD, FALSE, FALSE, FALSE,
                              SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                              FONT_PITCH_AND_FAMILY, FONT_FACE);
     COLORREF old_text = SetTextColor(dc, text_colour);
     COLORREF old_back = SetBkColor(dc, back);
     HGDIOBJ old_font = SelectObject(dc, font);
-    TextOutA(dc, x, y, text, length);
+    // Every advance is given, as the font's own double-byte advance can be a pixel short of two bytes:
+    // a single byte gets byte_width, a lead byte the width of both and its trail byte none, which
+    // comes out the same whether the system adds up a pair's entries or reads the lead byte's alone.
+    // The cells are filled with back and the glyphs kept inside them. Long texts go in pieces of whole
+    // characters.
+    int advance[TEXT_PIECE + 1];
+    int64_t cell_x = x;
+    for (int start = 0; start < length;) {
+        int count = 0, piece_width = 0;
+        while (start + count < length && count < TEXT_PIECE - 1) {
+            bool pair = is_lead_byte((unsigned char)text[start + count]) && start + count + 1 < length;
+            advance[count++] = pair ? 2 * byte_width : byte_width;
+            if (pair) advance[count++] = 0;
+            piece_width += pair ? 2 * byte_width : byte_width;
+        }
+        advance[count] = 0;  // a lone lead byte at the end may be read with a partner
+        RECT cells = {(LONG)cell_x, y, (LONG)(cell_x + piece_width), y + cell_height};
+        ExtTextOutA(dc, (int)cell_x, y, ETO_OPAQUE | ETO_CLIPPED, &cells, text + start, (UINT)count, advance);
+        cell_x += piece_width;
+        start += count;
+    }
     SelectObject(dc, old_font);
     SetBkColor(dc, old_back);
     SetTextColor(dc, old_text);
