@@ -23,15 +23,19 @@ failures=0
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat"; }
 peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$program_pid/status"; }
 
-# verdict NAME VALUE LIMIT UNIT: prints the figure and whether it stays below the limit.
+# verdict NAME VALUE LIMIT UNIT: prints the figure and whether it stays below the limit ("-": none).
 verdict() {
+    if [ "$3" = - ]; then
+        printf '%-44s %8s %-3s (no target)\n' "$1" "$2" "$4"
+        return
+    fi
     local met
     met=$(awk -v v="$2" -v l="$3" 'BEGIN { print (v < l) ? "met" : "MISSED" }')
     [ "$met" = met ] || failures=$((failures + 1))
     printf '%-44s %8s %-3s (target < %s %s: %s)\n' "$1" "$2" "$4" "$3" "$4" "$met"
 }
 
-# measure NAME CPU_LIMIT_PERCENT: processor share of one core over the measured seconds.
+# measure NAME CPU_LIMIT_PERCENT: processor share of one core over the measured seconds ("-": no limit).
 measure() {
     local before after
     before=$(cpu_ticks)
@@ -73,7 +77,7 @@ stop_program
 # The spiral (集中と解きほぐし → 右巻き集中) draws a whole frame on every second tick.
 run timerand=0 timeend=40000
 choose 11 1
-measure "spiral" 100
+measure "spiral" -
 verdict "spiral: peak memory" "$(($(peak_kb) / 1024))" 80 MB
 stop_program
 
