@@ -190,6 +190,52 @@ TEST_F(DrawTest, WidePenHasRoundCaps) {
     for (auto [x, y] : pixels) EXPECT_TRUE(x >= 6 && x <= 34 && y >= 11 && y <= 19) << x << "," << y;
 }
 
+// Wide pens paint what GDI paints (recorded from Wine's GDI): each segment on its own, a round dot on
+// both end points and a band between them, so an empty segment leaves a dot and a corner two dots.
+TEST_F(DrawTest, WidePenPaintsGdisShapes) {
+    const struct {
+        const char* what;
+        int width;
+        std::vector<int> points;
+        std::vector<std::string> rows;  // from the top; rows below the last are empty
+    } cases[] = {
+        {"empty segment", 4, {4, 4, 4, 4}, {"", "", "...##", "..####", "..####", "...##"}},
+        {"diagonal",
+         4,
+         {3, 3, 11, 11},
+         {"", "..##", ".#####", ".######", "..######", "...######", "....######", ".....######",
+          "......######", ".......######", "........#####", ".........####", "..........##"}},
+        {"odd width, shallow",
+         3,
+         {2, 4, 13, 9},
+         {"", "", "", "..####", ".#######", ".#########", "....########", "......########", "........######",
+          "..........#####", ".............#"}},
+        {"corner",
+         4,
+         {2, 13, 7, 3, 13, 13},
+         {"", "......##", ".....#####", ".....######", "....#######", "....########", "...#########",
+          "...##########", "..#####.######", "..#####.######", ".#####...######", ".#####....#####",
+          "#####.....#####", "#####......####", ".##.........##"}},
+    };
+    for (const auto& c : cases) {
+        PlatSurface* s = surface(16, 16);
+        plat_polyline(s, c.points.data(), (int)c.points.size() / 2, 0x00FF00, c.width);
+        std::set<std::pair<int, int>> expected;
+        for (int y = 0; y < (int)c.rows.size(); ++y)
+            for (int x = 0; x < (int)c.rows[y].size(); ++x)
+                if (c.rows[y][x] == '#') expected.insert({x, y});
+        EXPECT_EQ(painted(s, 16, 16), expected) << c.what;
+    }
+    // End points far off the surface paint the same band as near ones along the same line.
+    PlatSurface* near = surface(16, 16);
+    PlatSurface* far = surface(16, 16);
+    int near_points[] = {-20, -10, 40, 20}, far_points[] = {-2000000000, -1000000000, 2000000000, 1000000000};
+    plat_polyline(near, near_points, 2, 0x00FF00, 5);
+    plat_polyline(far, far_points, 2, 0x00FF00, 5);
+    EXPECT_EQ(painted(far, 16, 16), painted(near, 16, 16));
+    EXPECT_FALSE(painted(far, 16, 16).empty());
+}
+
 TEST_F(DrawTest, EllipseFillsItsBoxWithoutRightAndBottom) {
     const struct {
         int left, top, right, bottom;
@@ -233,11 +279,15 @@ TEST_F(DrawTest, StretchTakesTheNearestSourcePixel) {
     EXPECT_EQ(width, 3);
     EXPECT_EQ(height, 2);
 
+    // Enlarged, a pixel shows the source pixel under its centre; the centre of row 2 lies on the
+    // border between the two source rows and shows the first.
     PlatSurface* s = surface(7, 5);
     plat_stretch_picture(s, 0, 0, 7, 5, picture, 0, 0, 3, 2);
+    const int source_column[7] = {0, 0, 1, 1, 1, 2, 2}, source_row[5] = {0, 0, 0, 1, 1};
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x)
-            EXPECT_EQ(headless_pixel(s, x, y), colours[(y * 2 / 5) * 3 + x * 3 / 7]) << x << "," << y;
+            EXPECT_EQ(headless_pixel(s, x, y), colours[source_row[y] * 3 + source_column[x]])
+                << x << "," << y;
 
     PlatSurface* one = surface(3, 3);
     plat_stretch_picture(one, 1, 1, 1, 1, picture, 0, 0, 3, 2);  // shrinking to one pixel: top-left

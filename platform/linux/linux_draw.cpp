@@ -1,7 +1,8 @@
 // linux_draw.cpp: the core's drawing on QImage with GDI's results: right and bottom edges excluded,
 // line end points left unpainted, bitwise raster operations on the colour bytes, nearest-pixel stretch.
 // LIMITATIONS: 1-pixel lines use integer stepping (round half up) that matches GDI exactly only for
-// axis-aligned and 45-degree lines; wide pens, ellipses and glyphs are close to GDI, not identical.
+// axis-aligned and 45-degree lines; wide pens are built from GDI's region shapes, as Wine draws them
+// (Windows may differ by a pixel on slanted edges); ellipses and glyphs are close to GDI, not identical.
 #include "platform/linux/linux_draw.h"
 
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/linux/linux_text.h"
 #include "platform/sjis.h"
@@ -72,6 +74,125 @@ void centred_span(double centre, double half, int64_t* low, int64_t* high) {
     *low = (int64_t)std::ceil(centre - 0.5 - half);
     *high = (int64_t)std::floor(centre - 0.5 + half);
     if (*low > *high) *low = (int64_t)std::floor(centre - 0.5), *high = (int64_t)std::ceil(centre - 0.5);
+}
+
+// [SECTION] wide pens
+// A pen wider than one pixel draws every segment as three filled shapes, the way the system builds
+// wide lines from regions: a round dot on each end point and a band between them. A segment of
+// length zero leaves just the dot. The shapes are worked out on whole pixels, so the system's
+// pixels come out exactly, not merely close.
+
+constexpr int WIDE_PEN_MAX = 65536;  // wider pens are drawn this wide: the round dot keeps a row each
+
+struct WidePen {
+    QImage* image;
+    QRgb rgb;
+    int64_t width;
+    // The round dot fills the width x width square whose top-left corner lies width / 2 up and left
+    // of its point; row j of the square is painted from inset[j] to width - inset[j].
+    std::vector<int64_t> inset;
+};
+
+// The insets of the round dot: the integer outline walk of the ellipse that touches the middle of
+// each side of the square (Zingl's rasterising walk), as the system traces its elliptic regions.
+// The walk goes down the lower half row by row; the upper half mirrors it.
+void round_dot_insets(WidePen* pen) {
+    int64_t size = pen->width, diameter = size - 1;
+    pen->inset.assign(size_t(size), 0);
+    int64_t step_x = 4 * diameter * diameter * (1 - diameter);  // error changes of a step across, down
+    int64_t step_y = 4 * diameter * diameter * (1 + diameter % 2);
+    int64_t error = step_x + step_y + diameter * diameter * (diameter % 2);
+    int64_t x = 0, y = size / 2;
+    while (x <= size / 2) {
+        int64_t twice = 2 * error;
+        if (twice >= step_x) ++x, step_x += 8 * diameter * diameter, error += step_x;
+        if (twice <= step_y) {
+            ++y, step_y += 8 * diameter * diameter, error += step_y;
+            if (y < size) pen->inset[size_t(y)] = x;
+        }
+    }
+    for (int64_t j = 0; j < size / 2; ++j) pen->inset[size_t(j)] = pen->inset[size_t(diameter - j)];
+}
+
+void pen_span(const WidePen& pen, int64_t y, int64_t x_begin, int64_t x_end) {
+    if (y >= 0 && y < pen.image->height()) fill_span(pen.image, (int)y, x_begin, x_end, pen.rgb);
+}
+
+void round_dot(const WidePen& pen, int64_t x, int64_t y) {
+    int64_t left = x - pen.width / 2, top = y - pen.width / 2;
+    int64_t j_begin = -top, j_end = pen.image->height() - top;
+    clip_range(&j_begin, &j_end, pen.width);
+    for (int64_t j = j_begin; j < j_end; ++j)
+        pen_span(pen, top + j, left + pen.inset[size_t(j)], left + pen.width - pen.inset[size_t(j)]);
+}
+
+int64_t floor_divide(__int128 numerator, int64_t denominator) {  // denominator > 0
+    __int128 quotient = numerator / denominator;
+    return (int64_t)(quotient - (numerator % denominator < 0));
+}
+
+// A four-cornered polygon filled as the system fills polygon regions: the pixel (x, y) belongs
+// when the point (x, y), its top-left corner, lies inside, left and top edges included, right and
+// bottom edges excluded. Crossings of each row are paired in x order (alternate filling).
+void fill_quadrilateral(const WidePen& pen, const int64_t (*corner)[2]) {
+    int64_t top = corner[0][1], bottom = corner[0][1];
+    for (int i = 1; i < 4; ++i) top = std::min(top, corner[i][1]), bottom = std::max(bottom, corner[i][1]);
+    clip_range(&top, &bottom, pen.image->height());
+    for (int64_t y = top; y < bottom; ++y) {
+        int64_t crossing[4];
+        int count = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int64_t* a = corner[i];
+            const int64_t* b = corner[(i + 1) % 4];
+            if (a[1] > b[1]) std::swap(a, b);
+            if (y < a[1] || y >= b[1]) continue;  // also skips level edges
+            // The first whole x at or right of the edge on this row.
+            crossing[count++] = a[0] - floor_divide(-(__int128)(y - a[1]) * (b[0] - a[0]), b[1] - a[1]);
+        }
+        for (int i = 1; i < count; ++i)  // at most four: sorted in place
+            for (int j = i; j > 0 && crossing[j - 1] > crossing[j]; --j)
+                std::swap(crossing[j - 1], crossing[j]);
+        for (int i = 0; i + 1 < count; i += 2) pen_span(pen, y, crossing[i], crossing[i + 1]);
+    }
+}
+
+// Half the pen's extent along one axis, rounded to the nearest whole pixel (halves up).
+int64_t rounded_half(double extent) { return (int64_t)std::floor(extent / 2 + 0.5); }
+
+// The band between the end points, without the dots. Level and upright segments take a plain
+// rectangle, width / 2 pixels above or left of the end points and the rest below or right. A slanted
+// band's corners stand off the end points across the segment by half the pen's extent along each
+// axis, rounded to whole pixels: one side takes half the extent, the other half of one pixel more.
+void segment_band(const WidePen& pen, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    int64_t dx = x1 - x0, dy = y1 - y0, half = pen.width / 2;
+    if (dx == 0 && dy == 0) return;
+    if (dy == 0) {
+        for (int64_t y = y0 - half; y < y0 - half + pen.width; ++y)
+            pen_span(pen, y, std::min(x0, x1), std::max(x0, x1));
+        return;
+    }
+    if (dx == 0) {
+        int64_t begin = std::min(y0, y1), end = std::max(y0, y1);
+        clip_range(&begin, &end, pen.image->height());
+        for (int64_t y = begin; y < end; ++y) pen_span(pen, y, x0 - half, x0 - half + pen.width);
+        return;
+    }
+    double length = std::hypot((double)dx, (double)dy);
+    double extent_x = (double)(pen.width * std::llabs(dy)) / length;
+    double extent_y = (double)(pen.width * std::llabs(dx)) / length;
+    int64_t narrow_x = rounded_half(extent_x), narrow_y = rounded_half(extent_y);
+    int64_t wide_x = rounded_half(extent_x + 1), wide_y = rounded_half(extent_y + 1);
+    if (dx < 0) narrow_y = -narrow_y, wide_y = -wide_y;
+    if (dy < 0) {
+        std::swap(narrow_x, wide_x);
+        std::swap(narrow_y, wide_y);
+        narrow_x = -narrow_x, wide_x = -wide_x;
+    }
+    const int64_t corner[4][2] = {{x0 - narrow_x, y0 + narrow_y},
+                                  {x0 + wide_x, y0 - wide_y},
+                                  {x1 + wide_x, y1 - wide_y},
+                                  {x1 - narrow_x, y1 + narrow_y}};
+    fill_quadrilateral(pen, corner);
 }
 
 // [SECTION] text
@@ -211,13 +332,15 @@ void plat_polyline(PlatSurface* surface, const int* xy_pairs, int points, Colour
                       xy_pairs[2 * i + 3], linux_rgb(colour));
         return;
     }
-    QPolygon polygon;
-    for (int i = 0; i < points; ++i) polygon << QPoint(xy_pairs[2 * i], xy_pairs[2 * i + 1]);
-    QPainter painter(surface->image);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(
-        QPen(QColor::fromRgb(linux_rgb(colour)), pen_width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolyline(polygon);
+    WidePen pen{surface->image, linux_rgb(colour), std::min(pen_width, WIDE_PEN_MAX), {}};
+    round_dot_insets(&pen);
+    // Segment by segment, as one line call after another: round dots on all points, no joins.
+    round_dot(pen, xy_pairs[0], xy_pairs[1]);
+    for (int i = 0; i + 1 < points; ++i) {
+        const int* from = xy_pairs + 2 * i;
+        segment_band(pen, from[0], from[1], from[2], from[3]);
+        round_dot(pen, from[2], from[3]);
+    }
 }
 
 // [SECTION] copies
@@ -333,6 +456,20 @@ void plat_picture_size(PlatPicture* picture, int* width, int* height) {
 
 void plat_delete_picture(PlatPicture* picture) { delete picture; }
 
+namespace {
+
+// Along one axis, the source pixel that destination pixel `index` of `size` shows, drawn from
+// `source_size` pixels. Enlarging takes the source pixel under the destination pixel's centre (a
+// centre exactly on the border between two takes the first), as GDI does in its default mode.
+// Shrinking keeps the first (left or top) of the source pixels that fall on one destination pixel, as
+// Windows documents for that mode; Wine instead combines them with AND.
+int64_t stretched_index(int64_t index, int64_t size, int64_t source_size) {
+    if (size < source_size) return index * source_size / size;
+    return ((2 * index + 1) * source_size - 1) / (2 * size);
+}
+
+}  // namespace
+
 void plat_stretch_picture(PlatSurface* dest, int x, int y, int width, int height, PlatPicture* picture,
                           int source_x, int source_y, int source_width, int source_height) {
     if (!drawable(dest) || !picture || picture->image.isNull() || width <= 0 || height <= 0 ||
@@ -344,12 +481,12 @@ void plat_stretch_picture(PlatSurface* dest, int x, int y, int width, int height
     clip_range(&i_begin, &i_end, width);
     clip_range(&j_begin, &j_end, height);
     for (int64_t j = j_begin; j < j_end; ++j) {
-        int64_t sy = source_y + j * source_height / height;
+        int64_t sy = source_y + stretched_index(j, height, source_height);
         if (sy < 0 || sy >= from.height()) continue;
         const QRgb* source_row = reinterpret_cast<const QRgb*>(from.constScanLine((int)sy));
         QRgb* to = row(dest->image, (int)(y + j));
         for (int64_t i = i_begin; i < i_end; ++i) {
-            int64_t sx = source_x + i * source_width / width;
+            int64_t sx = source_x + stretched_index(i, width, source_width);
             if (sx >= 0 && sx < from.width()) to[x + i] = source_row[sx];
         }
     }

@@ -117,7 +117,7 @@ void scene_spiral() {
     app.spiral_state = 1;
     app.spiral_angle = 0.5f;
     draw_spiral();
-    capture("spiral", SceneRule::edges, 400);
+    capture("spiral", SceneRule::exact);
     release_app();
 }
 
@@ -168,7 +168,8 @@ void scene_raster_operations() {
     release_app();
 }
 
-// Wide solid pens as the spiral uses them: straight runs, a corner, a very short and an empty segment.
+// Wide solid pens as the spiral uses them (4 pixels): straight runs, a corner, a very short and an
+// empty segment; then other widths.
 void scene_wide_lines() {
     prepare_app();
     const int runs[][4] = {{20, 40, 80, 40},   {100, 20, 100, 80}, {120, 20, 180, 80},
@@ -177,8 +178,14 @@ void scene_wide_lines() {
     for (const auto& run : runs) plat_polyline(window_surface, run, 2, make_colour(0, 255, 0), 4);
     const int corner[] = {340, 20, 380, 80, 420, 20, 430, 25};
     plat_polyline(window_surface, corner, 4, make_colour(0, 255, 0), 4);
+    // Other widths, odd and even, slanted every way, one segment empty and one leaving the window.
+    const int other_widths[][5] = {{2, 460, 30, 520, 75},    {3, 560, 75, 500, 30},  {7, 540, 90, 600, 130},
+                                   {7, 680, 130, 620, 95},   {9, 700, 40, 701, 90},  {16, 760, 120, 820, 30},
+                                   {25, 100, 140, 100, 140}, {5, 900, 60, 1000, 20}, {11, 40, 200, -30, 150}};
+    for (const auto& run : other_widths)
+        plat_polyline(window_surface, run + 1, 2, make_colour(255, 255, 255), run[0]);
     plat_release_window_surface(scene_window, window_surface);
-    capture("op_wide_lines", SceneRule::edges, 40);
+    capture("op_wide_lines", SceneRule::exact);
     release_app();
 }
 
@@ -211,24 +218,41 @@ bool write_small_bitmap(const std::string& path) {
     return bool(out);
 }
 
-void scene_stretch() {
+struct StretchCall {
+    int x, y, width, height, source_x, source_y, source_width, source_height;
+};
+
+// One scene of the small picture stretched by each call in turn.
+void stretch_scene(const char* name, SceneRule rule, int tolerance, const StretchCall* calls, int count) {
     prepare_app();
     std::string path = scene_scratch_folder() + "scene_picture.bmp";
     if (!write_small_bitmap(path)) std::fprintf(stderr, "cannot write %s\n", path.c_str());
     PlatPicture* picture = plat_load_picture(path.c_str());
     if (picture) {
         PlatSurface* window_surface = plat_get_window_surface(scene_window);
-        // Enlarged by uneven factors, shown at its own size, shrunk, and one part of it enlarged.
-        plat_stretch_picture(window_surface, 20, 20, 333, 101, picture, 0, 0, 5, 3);
-        plat_stretch_picture(window_surface, 400, 20, 5, 3, picture, 0, 0, 5, 3);
-        plat_stretch_picture(window_surface, 420, 20, 3, 2, picture, 0, 0, 5, 3);
-        plat_stretch_picture(window_surface, 440, 20, 1, 1, picture, 0, 0, 5, 3);
-        plat_stretch_picture(window_surface, 460, 20, 97, 200, picture, 1, 1, 3, 2);
+        for (const StretchCall* c = calls; c < calls + count; ++c)
+            plat_stretch_picture(window_surface, c->x, c->y, c->width, c->height, picture, c->source_x,
+                                 c->source_y, c->source_width, c->source_height);
         plat_release_window_surface(scene_window, window_surface);
         plat_delete_picture(picture);
     }
-    capture("op_stretch", SceneRule::exact);
+    capture(name, rule, tolerance);
     release_app();
+}
+
+// Enlarged by uneven factors, shown at its own size, one part of it enlarged, and a part whose pixel
+// centres fall on borders between source pixels (4 to 6 across, 2 to 3 down): pixel for pixel.
+// Shrunk, every pixel may differ: for the default mode Windows documents that the first of the source
+// pixels falling on one destination pixel is kept, as the Linux backends do, while Wine combines them
+// all with AND.
+void scene_stretch() {
+    const StretchCall enlarged[] = {{20, 20, 333, 101, 0, 0, 5, 3},
+                                    {400, 20, 5, 3, 0, 0, 5, 3},
+                                    {460, 20, 97, 200, 1, 1, 3, 2},
+                                    {600, 20, 6, 3, 0, 0, 4, 2}};
+    stretch_scene("op_stretch", SceneRule::exact, 0, enlarged, 4);
+    const StretchCall shrunk[] = {{420, 20, 3, 2, 0, 0, 5, 3}, {440, 20, 1, 1, 0, 0, 5, 3}};
+    stretch_scene("op_shrink", SceneRule::edges, 3 * 2 + 1 * 1, shrunk, 2);
 }
 
 // "Aa" then "漢字" (code page 932) in opaque cells: 6 bytes of 15 pixels, 32 pixels high.
