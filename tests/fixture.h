@@ -50,6 +50,15 @@ protected:
         headless.program_dir = shipped_data_dir();
         reset_app_state();
     }
+    void TearDown() override { release_program(); }
+    // The picture and back buffer of the last start: the program keeps them until its process ends,
+    // but each start here clears the record, so they go first (the leak checker sees them otherwise).
+    void release_program() {
+        if (app.background_bitmap) plat_delete_picture(app.background_bitmap);
+        if (app.back_dc) plat_delete_surface(app.back_dc);
+        app.background_bitmap = nullptr;
+        app.back_dc = nullptr;
+    }
     std::string settings_path() const { return config / "mirabo/mirabo.ini"; }
     // Writes a settings file (text given with '\n' line ends, stored with CR LF).
     void write_settings(const std::string& text) {
@@ -59,6 +68,7 @@ protected:
     }
     // Start-up up to the first tick, on the headless backend.
     void start() {
+        release_program();
         headless_reset(headless);
         reset_app_state();
         ASSERT_TRUE(app_start(nullptr, "", 1));
