@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -29,11 +31,18 @@ constexpr int64_t PROFILE_MAX_BYTES = 32 << 20;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string trim(const std::string& text, bool tabs_too) {
-    size_t begin = 0, end = text.size();
-    auto blank = [&](char c) { return c == ' ' || (tabs_too && c == '\t'); };
-    while (begin < end && blank(text[begin])) ++begin;
-    while (end > begin && blank(text[end - 1])) --end;
+// Blanks around names and values do not count, in the file and in the caller's names alike (a key
+// given with a tab before it would otherwise never find its own line and be added again each time).
+// The end is found by characters: a blank byte that is the second byte of a character stays with it.
+std::string trim(const std::string& text) {
+    size_t begin = 0;
+    while (begin < text.size() && is_blank(text[begin])) ++begin;
+    size_t end = begin;
+    for (size_t at = begin; at < text.size();) {
+        size_t step = is_lead_byte(text[at]) && at + 1 < text.size() ? 2 : 1;
+        if (step == 2 || !is_blank(text[at])) end = at + step;
+        at += step;
+    }
     return text.substr(begin, end - begin);
 }
 
@@ -64,6 +73,15 @@ struct Line {
     size_t value_begin;  // keys: just after the '='
 };
 
+// The first c at a character boundary of [from, end), or end: the second byte of a double-byte
+// character is never a bracket or an '='. The search stays inside its line, so a file of lines
+// without one costs no more than a file with them.
+size_t find_in_line(const std::string& content, size_t from, size_t end, char c) {
+    size_t at = from;
+    while (at < end && content[at] != c) at += is_lead_byte(content[at]) && at + 1 < end ? 2 : 1;
+    return std::min(at, end);
+}
+
 Line parse_line(const std::string& content, size_t begin) {
     Line line{begin, begin, begin, LINE_OTHER, std::string(), 0};
     size_t newline = content.find('\n', begin);
@@ -74,17 +92,17 @@ Line parse_line(const std::string& content, size_t begin) {
     while (p < line.end && is_blank(content[p])) ++p;
     if (p == line.end || content[p] == ';') return line;
     if (content[p] == '[') {
-        size_t close = content.find(']', p);
-        if (close != std::string::npos && close < line.end) {
+        size_t close = find_in_line(content, p + 1, line.end, ']');
+        if (close < line.end) {
             line.kind = LINE_SECTION;
-            line.name = trim(content.substr(p + 1, close - p - 1), true);
+            line.name = trim(content.substr(p + 1, close - p - 1));
             return line;
         }
     }
-    size_t equals = content.find('=', p);
-    if (equals != std::string::npos && equals < line.end) {
+    size_t equals = find_in_line(content, p, line.end, '=');
+    if (equals < line.end) {
         line.kind = LINE_KEY;
-        line.name = trim(content.substr(p, equals - p), true);
+        line.name = trim(content.substr(p, equals - p));
         line.value_begin = equals + 1;
     }
     return line;
@@ -180,6 +198,31 @@ bool replace_file(const std::string& path, const std::string& content) {
     return true;
 }
 
+// Writers of one settings file take turns: each reads, changes and replaces the file while holding a
+// lock on the file's folder, so a change another program makes in between is never undone by a write
+// based on the file as it was. The lock goes with its holder's process, a killed one included; one
+// that stays taken longer than LOCK_WAIT_MS is given up on, and the write goes ahead without it.
+constexpr int LOCK_WAIT_MS = 2000;
+
+struct FolderLock {
+    int fd = -1;
+    explicit FolderLock(const std::string& path) {
+        std::string folder = std::filesystem::path(path).parent_path().string();
+        fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int waited = 0; fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0; ++waited) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= LOCK_WAIT_MS) {
+                close(fd);
+                fd = -1;
+            } else {
+                usleep(1000);
+            }
+        }
+    }
+    ~FolderLock() {
+        if (fd >= 0) close(fd);
+    }
+};
+
 std::string config_folder() {
     const char* xdg = getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/') return std::string(xdg) + "/mirabo";
@@ -203,6 +246,13 @@ bool is_bare_name(const char* file) {
     return true;
 }
 
+// What must come before a new line inserted at at: nothing at the start of a line, LF after a lone CR
+// (another CR there would leave that CR in the value of the line before), else CR LF.
+std::string line_end_before(const std::string& content, size_t at) {
+    if (at == 0 || content[at - 1] == '\n') return "";
+    return content[at - 1] == '\r' ? "\n" : "\r\n";
+}
+
 // A line break in a name or value would start a line of its own in the file: keep only the first line.
 std::string one_line(const char* text) { return std::string(text, strcspn(text, "\r\n")); }
 
@@ -222,9 +272,9 @@ int linux_profile_read(const char* section, const char* key, const char* default
     while (!value.empty() && value.back() == ' ') value.pop_back();
     std::string content;
     if (section && key && file && load_file(linux_profile_path(file), &content) == LOAD_OK) {
-        Place place = find_key(content, trim(section, false), trim(key, false));
+        Place place = find_key(content, trim(section), trim(key));
         if (place.key_found) {
-            value = trim(content.substr(place.key.value_begin, place.key.end - place.key.value_begin), true);
+            value = trim(content.substr(place.key.value_begin, place.key.end - place.key.value_begin));
             if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
                 value = value.substr(1, value.size() - 2);
         }
@@ -244,23 +294,21 @@ bool linux_profile_write(const char* section, const char* key, const char* value
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved)) path = resolved;
 
+    FolderLock lock(path);
     std::string content;
     LoadResult loaded = load_file(path, &content);
     if (loaded == LOAD_FAILED) return false;
     std::string old_content = content;
-    std::string section_name = trim(one_line(section), false), key_name = trim(one_line(key), false);
+    std::string section_name = trim(one_line(section)), key_name = trim(one_line(key));
     Place place = find_key(content, section_name, key_name);
     std::string entry = (place.key_found ? place.key.name : key_name) + "=" + one_line(value);
     if (place.key_found) {
         content.replace(place.key.begin, place.key.end - place.key.begin, entry);
     } else if (place.section_found) {
-        const Line& last = place.last_in_section;
-        bool ended = last.next > last.begin && content[last.next - 1] == '\n';
-        std::string insert = (ended ? "" : "\r\n") + entry + "\r\n";
-        content.insert(last.next, insert);
+        size_t at = place.last_in_section.next;
+        content.insert(at, line_end_before(content, at) + entry + "\r\n");
     } else {
-        if (!content.empty() && content.back() != '\n') content += "\r\n";
-        content += "[" + section_name + "]\r\n" + entry + "\r\n";
+        content += line_end_before(content, content.size()) + "[" + section_name + "]\r\n" + entry + "\r\n";
     }
     if (loaded == LOAD_OK && content == old_content) return true;  // nothing to change: spare the disk
     return replace_file(path, content);

@@ -10,7 +10,8 @@
 int linux_profile_read(const char* section, const char* key, const char* default_value, char* out,
                        int out_size, const char* file);
 // WritePrivateProfileString: replaces the key where it stands or appends it, creating section, file and
-// (for a bare name) the settings folder. Atomic: the old file stays whole when anything fails.
+// (for a bare name) the settings folder. Atomic: the old file stays whole when anything fails. Writers
+// in several programs take turns, so one never undoes a change that another made meanwhile.
 bool linux_profile_write(const char* section, const char* key, const char* value, const char* file);
 
 // The native path a profile file name stands for.

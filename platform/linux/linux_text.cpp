@@ -1,5 +1,6 @@
 // linux_text.cpp: CP932 <-> UTF-8 through iconv, tolerant of bad bytes.
-// LIMITATIONS: one iconv descriptor per direction and thread, opened on first use and kept.
+// LIMITATIONS: one iconv descriptor per direction and thread, opened on first use and kept until the
+// thread ends.
 #include "platform/linux/linux_text.h"
 
 #include <errno.h>
@@ -35,10 +36,19 @@ std::string convert(iconv_t cd, const char* text, size_t length, const char* rep
     return result;
 }
 
+// Closed when its thread ends: a thread that converts a path once must not leave its descriptors behind.
+struct Descriptor {
+    iconv_t cd;
+    Descriptor(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+    ~Descriptor() {
+        if (cd != (iconv_t)-1) iconv_close(cd);
+    }
+};
+
 iconv_t descriptor(bool to_utf8) {
-    thread_local iconv_t from_cp932 = iconv_open("UTF-8", "CP932");
-    thread_local iconv_t to_cp932 = iconv_open("CP932", "UTF-8");
-    return to_utf8 ? from_cp932 : to_cp932;
+    thread_local Descriptor from_cp932("UTF-8", "CP932");
+    thread_local Descriptor to_cp932("CP932", "UTF-8");
+    return to_utf8 ? from_cp932.cd : to_cp932.cd;
 }
 
 }  // namespace
