@@ -1,0 +1,344 @@
+// settings_storm.cpp: the settings file under a storm of setting commands from the real program
+// (headless), killed with SIGKILL at random moments, and written by two programs at once.
+//   mirabo_settings_storm kill-storm <rounds>   each round starts a writer and kills it at a random
+//       moment, then checks the file: it parses, every foreign section is untouched, and it is
+//       exactly the file before the write in flight or after it (so each key holds its old value or
+//       its new one).
+//   mirabo_settings_storm two-writers <rounds>  two writers of different commands run to their end
+//       at the same time; the file parses, foreign sections are untouched, and each key holds the
+//       last value one of the two wrote to it (a write never brings back a value from before).
+//   mirabo_settings_storm writer <seed> <log> <commands>  (started by the two above) runs the program
+//       and a random command after every few ticks; 0 commands: until killed.
+// The writer logs, to <log>, each new file content just before it replaces the settings file
+// ('R' records, from the settings file's test hook) and each key it wrote ('W' records).
+// LIMITATIONS: Linux only; the settings folder is on a memory file system where there is one.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/startup.h"
+#include "platform/headless/headless.h"
+#include "platform/linux/linux_profile.h"
+
+namespace {
+
+constexpr const char* SETTINGS = "set";
+constexpr const char* VARIABLES = "\x95\xCF\x90\x94";  // 変数
+// The first settings file: the program's section between lines that the user keeps in the file by
+// hand (a comment before any section, and sections of their own), which no write may touch.
+const std::string INITIAL_FILE =
+    "; notes kept by hand\r\n"
+    "[set]\r\nmode=1\r\ntimeend=32\r\n"
+    "[\x83\x81\x83\x82]\r\n"  // [メモ]
+    "mode=not the program's\r\n"
+    "text=\x95\\\x8e\xa6 with a second byte '\\'\r\n"
+    "\r\n"
+    "[other]\r\n"
+    "file=C:\\elsewhere.bmp\r\n"
+    "  spaced = value  \r\n";
+
+// Every command that writes settings, without quitting; dialogs are answered by the writer.
+const int storm_commands[] = {300,  301,  302,  303,  304,  305,  306,  307,  308,  309,  310,
+                              311,  312,  313,  314,  315,  401,  402,  403,  404,  501,  502,
+                              503,  504,  505,  511,  522,  601,  602,  603,  604,  605,  606,
+                              607,  700,  800,  801,  850,  861,  862,  2000, 2001, 2002, 2003,
+                              2004, 2005, 2006, 2007, 2008, 2009, 2010, 2020, 2021, 2023, 2100};
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "FAILED: %s\n", message.c_str());
+    std::exit(1);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const std::string& path, const std::string& content) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || std::fwrite(content.data(), 1, content.size(), file) != content.size() ||
+        std::fclose(file) != 0)
+        fail("cannot write " + path);
+}
+
+// [SECTION] the writer
+
+int log_fd = -1;
+
+void log_record(char kind, const std::string& payload) {
+    std::string record(1, kind);
+    uint32_t length = uint32_t(payload.size());
+    record.append(reinterpret_cast<const char*>(&length), sizeof length);
+    record += payload;
+    for (size_t done = 0; done < record.size();) {
+        ssize_t n = write(log_fd, record.data() + done, record.size() - done);
+        if (n <= 0) _exit(3);
+        done += size_t(n);
+    }
+}
+
+bool log_new_content(const std::string& temporary_path) {
+    log_record('R', read_file(temporary_path));
+    return true;
+}
+
+int run_writer(unsigned seed, const char* log_path, int commands) {
+    log_fd = open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (log_fd < 0) return 2;
+    linux_profile_before_rename = log_new_content;
+    HeadlessConfig config;
+    config.work_area_width = 160;  // the commands matter here, not the pixels
+    config.work_area_height = 120;
+    config.program_dir = std::string(MIRABO_SOURCE_DIR) + "/data";
+    headless_reset(config);
+    reset_app_state();
+    if (!app_start(nullptr, "", 1)) return 2;
+    log_record('S', "");
+    std::mt19937 random(seed);
+    size_t reported = headless_profile_writes().size();
+    for (int done = 0; commands == 0 || done < commands; ++done) {
+        int id = storm_commands[random() % std::size(storm_commands)];
+        if (id == 504 || id == 601) headless_script_open_file(nullptr);  // cancelled: the proposed file
+        headless_command(id);
+        headless_run_ticks(1 + int(random() % 4));
+        const auto& writes = headless_profile_writes();
+        for (; reported < writes.size(); ++reported)
+            log_record(
+                'W', writes[reported].section + '\0' + writes[reported].key + '\0' + writes[reported].value);
+    }
+    return 0;
+}
+
+// [SECTION] reading the writer's log and the file
+
+struct Log {
+    bool started = false;
+    std::vector<std::string> contents;             // 'R': each new file, in order
+    std::vector<std::vector<std::string>> writes;  // 'W': section, key, value
+};
+
+// Whole records only: a record cut by the kill never reached the file.
+Log read_log(const std::string& path) {
+    Log log;
+    std::string bytes = read_file(path);
+    for (size_t at = 0; at + 5 <= bytes.size();) {
+        uint32_t length;
+        std::memcpy(&length, bytes.data() + at + 1, sizeof length);
+        if (at + 5 + length > bytes.size()) break;
+        std::string payload = bytes.substr(at + 5, length);
+        if (bytes[at] == 'S') log.started = true;
+        if (bytes[at] == 'R') log.contents.push_back(payload);
+        if (bytes[at] == 'W') {
+            size_t first = payload.find('\0'), second = payload.find('\0', first + 1);
+            log.writes.push_back({payload.substr(0, first), payload.substr(first + 1, second - first - 1),
+                                  payload.substr(second + 1)});
+        }
+        at += 5 + length;
+    }
+    return log;
+}
+
+struct Parsed {
+    std::map<std::string, std::string> section_text;  // each section's lines as they stand, by name
+    std::map<std::pair<std::string, std::string>, std::string> values;  // (section, key) -> value
+};
+
+// The settings file as the program writes it: CR LF lines of sections, keys and comments.
+Parsed parse(const std::string& content, const std::string& what) {
+    Parsed parsed;
+    std::string section;
+    for (size_t at = 0; at < content.size();) {
+        size_t end = content.find("\r\n", at);
+        if (end == std::string::npos) fail(what + ": a line without its CR LF at the end of the file");
+        std::string line = content.substr(at, end - at);
+        at = end + 2;
+        if (line.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
+            fail(what + ": a torn line: " + line);
+        if (!line.empty() && line[0] == '[' && line.back() == ']') {
+            section = line.substr(1, line.size() - 2);
+            if (parsed.section_text.count(section)) fail(what + ": section [" + section + "] twice");
+            parsed.section_text[section];
+            continue;
+        }
+        parsed.section_text[section] += line + "\r\n";
+        size_t equals = line.find('=');
+        if (line.empty() || line[0] == ';') continue;
+        if (equals == std::string::npos) fail(what + ": a line that is neither key nor section: " + line);
+        auto key = std::make_pair(section, line.substr(0, equals));
+        if (parsed.values.count(key)) fail(what + ": key " + key.second + " twice");
+        parsed.values[key] = line.substr(equals + 1);
+    }
+    return parsed;
+}
+
+void check_foreign_sections(const Parsed& file, const std::string& what) {
+    Parsed initial = parse(INITIAL_FILE, "first file");
+    for (const auto& [name, text] : initial.section_text) {
+        if (name == SETTINGS || name == VARIABLES) continue;
+        auto found = file.section_text.find(name);
+        if (found == file.section_text.end() || found->second != text)
+            fail(what + ": section [" + name + "] changed");
+    }
+}
+
+// [SECTION] the drivers
+
+std::string make_folder() {
+    std::string pattern =
+        access("/dev/shm", W_OK) == 0 ? "/dev/shm/mirabo-storm-XXXXXX" : "/tmp/mirabo-storm-XXXXXX";
+    if (!mkdtemp(pattern.data())) fail("no temporary folder");
+    std::filesystem::create_directories(pattern + "/mirabo");
+    return pattern;
+}
+
+pid_t start_writer(const std::string& folder, unsigned seed, const std::string& log, int commands) {
+    std::remove(log.c_str());
+    pid_t pid = fork();
+    if (pid < 0) fail("fork");
+    if (pid == 0) {
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        std::string seed_text = std::to_string(seed), count = std::to_string(commands);
+        execl("/proc/self/exe", "mirabo_settings_storm", "writer", seed_text.c_str(), log.c_str(),
+              count.c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits until the writer has started its storm; fails when it died or took too long.
+void await_start(pid_t pid, const std::string& log) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!read_log(log).started) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid) fail("the writer ended before its storm began");
+        if (std::chrono::steady_clock::now() > deadline) fail("the writer did not start within 60 s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Temporary files that a kill left behind; they never take the settings file's place.
+int remove_leftovers(const std::string& folder) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "/mirabo"))
+        if (entry.path().filename() != "mirabo.ini") std::filesystem::remove(entry.path()), ++count;
+    return count;
+}
+
+int kill_storm(int rounds) {
+    std::string folder = make_folder(), path = folder + "/mirabo/mirabo.ini", log = folder + "/writer.log";
+    write_file(path, INITIAL_FILE);
+    std::mt19937 random(20240611);
+    int writes_seen = 0, leftovers = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::string before = read_file(path);
+        pid_t pid = start_writer(folder, unsigned(round), log, 0);
+        await_start(pid, log);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+        kill(pid, SIGKILL);
+        int status;
+        waitpid(pid, &status, 0);
+        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
+            fail("round " + std::to_string(round) + ": the writer ended on its own (status " +
+                 std::to_string(status) + ")");
+
+        std::string what = "round " + std::to_string(round);
+        std::string after = read_file(path);
+        Log written = read_log(log);
+        writes_seen += int(written.contents.size());
+        // The write in flight is the last one logged; the file is that one or the one before it.
+        const std::string& newest = written.contents.empty() ? before : written.contents.back();
+        const std::string& older =
+            written.contents.size() < 2 ? before : written.contents[written.contents.size() - 2];
+        Parsed file = parse(after, what);
+        check_foreign_sections(file, what);
+        Parsed old_file = parse(older, what + " (older)"), new_file = parse(newest, what + " (newer)");
+        for (const auto& [key, value] : file.values) {
+            auto old_value = old_file.values.find(key), new_value = new_file.values.find(key);
+            bool is_old = old_value != old_file.values.end() && old_value->second == value;
+            bool is_new = new_value != new_file.values.end() && new_value->second == value;
+            if (!is_old && !is_new)
+                fail(what + ": [" + key.first + "] " + key.second + "=" + value + " is neither old nor new");
+        }
+        if (after != newest && after != older)
+            fail(what + ": the file is neither the old one nor the new one");
+        leftovers += remove_leftovers(folder);
+    }
+    std::printf("%d rounds, %d file replacements logged, %d temporary files left by kills\n", rounds,
+                writes_seen, leftovers);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
+int two_writers(int rounds) {
+    std::string folder = make_folder(), path = folder + "/mirabo/mirabo.ini";
+    std::string logs[2] = {folder + "/a.log", folder + "/b.log"};
+    for (int round = 0; round < rounds; ++round) {
+        write_file(path, INITIAL_FILE);
+        pid_t pids[2];
+        for (int i = 0; i < 2; ++i)
+            pids[i] = start_writer(folder, unsigned(1000 + 2 * round + i), logs[i], 40);
+        for (pid_t pid : pids) {
+            int status;
+            waitpid(pid, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                fail("a writer failed (status " + std::to_string(status) + ")");
+        }
+        std::string what = "two writers, round " + std::to_string(round);
+        Parsed file = parse(read_file(path), what);
+        check_foreign_sections(file, what);
+        // Each key holds the last value one of the writers gave it, or its first value when neither did.
+        std::map<std::pair<std::string, std::string>, std::vector<std::string>> last_values;
+        for (const std::string& log_path : logs) {
+            std::map<std::pair<std::string, std::string>, std::string> last;
+            for (const auto& w : read_log(log_path).writes) last[{w[0], w[1]}] = w[2];
+            for (const auto& [key, value] : last) last_values[key].push_back(value);
+        }
+        Parsed first = parse(INITIAL_FILE, "first file");
+        for (const auto& [key, value] : file.values) {
+            if (key.first != SETTINGS && key.first != VARIABLES) continue;
+            auto found = last_values.find(key);
+            std::vector<std::string> allowed =
+                found != last_values.end() ? found->second : std::vector<std::string>();
+            if (found == last_values.end() && first.values.count(key)) allowed.push_back(first.values[key]);
+            bool ok = false;
+            for (const std::string& a : allowed) ok = ok || a == value;
+            if (!ok)
+                fail(what + ": [" + key.first + "] " + key.second + "=" + value +
+                     " is no writer's last value");
+        }
+        for (const auto& [key, values] : last_values)
+            if (!file.values.count(key)) fail(what + ": [" + key.first + "] " + key.second + " was lost");
+        remove_leftovers(folder);
+    }
+    std::printf("%d rounds of two writers\n", rounds);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "writer" && argc == 5)
+        return run_writer(unsigned(std::atoi(argv[2])), argv[3], std::atoi(argv[4]));
+    if (mode == "kill-storm" && argc == 3) return kill_storm(std::atoi(argv[2]));
+    if (mode == "two-writers" && argc == 3) return two_writers(std::atoi(argv[2]));
+    std::fprintf(stderr, "usage: %s kill-storm <rounds> | two-writers <rounds>\n", argv[0]);
+    return 2;
+}

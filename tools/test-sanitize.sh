@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the test program with AddressSanitizer (LeakSanitizer included) and UndefinedBehaviorSanitizer
+# and runs it, with the reliability suites, through ctest; any sanitizer report fails the run.
+# LIMITATIONS: builds only what those tests need (not the desktop or Windows programs, whose suites
+# run in the normal build). MIRABO_ASAN_DIR chooses the build folder (default build/asan).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${MIRABO_ASAN_DIR:-build/asan}
+jobs=$(nproc)
+
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIRABO_SANITIZE=address,undefined \
+  -DMIRABO_WINE_TESTS=OFF >/dev/null
+cmake --build "$dir" -j "$jobs" --target mirabo_tests mirabo_settings_storm
+
+export ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# GoogleTest cases are named Suite.Case; the reliability suites start with reliability_.
+ctest --test-dir "$dir" --output-on-failure -j "$jobs" -R '\.|^reliability_'
