@@ -3,6 +3,8 @@
 // LIMITATIONS: 1-pixel lines use integer stepping (round half up) that matches GDI exactly only for
 // axis-aligned and 45-degree lines; wide pens are built from GDI's region shapes, as Wine draws them
 // (Windows may differ by a pixel on slanted edges); ellipses and glyphs are close to GDI, not identical.
+// Work that would give the same pixels again is skipped: memory surfaces get pixels only when needed,
+// drawn character cells are kept, a window filled whole again repaints only what was drawn since.
 #include "platform/linux/linux_draw.h"
 
 #include <sys/stat.h>
@@ -14,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/linux/linux_text.h"
@@ -24,10 +28,23 @@ namespace {
 constexpr int SURFACE_MAX_SIDE = 32768;
 constexpr int64_t PICTURE_MAX_PIXELS = 40000000;  // a 8000 x 5000 picture; more is refused unread
 constexpr int PICTURE_ALLOCATION_MB = 256;
+constexpr int PENDING_POINTS_MAX = 65536;  // a longer line is drawn at once on pixels of the surface's own
 
 int live_surfaces = 0;
 
-bool drawable(PlatSurface* surface) { return surface && surface->image && !surface->image->isNull(); }
+void make_pixels(PlatSurface* surface);
+void check_fill_record(PlatSurface* surface);
+bool blit_from_pending(PlatSurface* dest, int x, int y, int width, int height, PlatSurface* source,
+                       int source_x, int source_y, uint32_t rop);
+
+// Every drawing starts here, for the surfaces it draws on or reads: a memory surface gets its pixels
+// now, a window's record of what was drawn on it is checked.
+bool drawable(PlatSurface* surface) {
+    if (!surface) return false;
+    if (surface->pending.pending) make_pixels(surface);
+    if (surface->window && surface->image) check_fill_record(surface);
+    return surface->image && !surface->image->isNull();
+}
 
 QRgb* row(QImage* image, int y) { return reinterpret_cast<QRgb*>(image->scanLine(y)); }
 
@@ -37,34 +54,139 @@ void clip_range(int64_t* begin, int64_t* end, int64_t limit) {
     *end = std::min<int64_t>(*end, limit);
 }
 
-void fill_span(QImage* image, int y, int64_t x_begin, int64_t x_end, QRgb rgb) {
-    clip_range(&x_begin, &x_end, image->width());
-    if (y < 0 || y >= image->height() || x_begin >= x_end) return;
-    std::fill(row(image, y) + x_begin, row(image, y) + x_end, rgb);
+// An image's pixels for one drawing operation: the detach check and the row arithmetic done once,
+// not for every pixel.
+struct Canvas {
+    QRgb* bits;
+    int64_t stride;  // pixels from one row to the next
+    int64_t width, height;
+    explicit Canvas(QImage* image)
+        : bits(reinterpret_cast<QRgb*>(image->bits())),
+          stride(image->bytesPerLine() / (int64_t)sizeof(QRgb)),
+          width(image->width()),
+          height(image->height()) {}
+    QRgb* row(int64_t y) const { return bits + y * stride; }
+};
+
+void fill_span(const Canvas& canvas, int64_t y, int64_t x_begin, int64_t x_end, QRgb rgb) {
+    clip_range(&x_begin, &x_end, canvas.width);
+    if (y < 0 || y >= canvas.height || x_begin >= x_end) return;
+    std::fill(canvas.row(y) + x_begin, canvas.row(y) + x_end, rgb);
+}
+
+// [SECTION] what drawing changed
+
+// A window surface's changes for showing are kept as a few rectangles; more are merged.
+constexpr size_t SHOWN_RECTS_MAX = 16;
+// A window image's drawing since its last fill with one colour, rectangle by rectangle; beyond this
+// many they become their bounding box.
+constexpr size_t DRAWN_RECTS_MAX = 4096;
+
+}  // namespace
+
+// What was drawn on a window image since it was last filled whole with one colour, so that filling it
+// whole with that colour again only repaints what was drawn: clearing the window for every maze or
+// spiral frame then costs what was drawn, not the whole screen. Valid while the image's cache key is
+// the one noted after the last drawing here (writing to a QImage changes its key), so any change made
+// elsewhere only means a whole fill next time.
+struct LinuxFillRecord {
+    bool valid = false;
+    qint64 key = 0;
+    QRgb colour = 0;
+    std::vector<QRect> drawn;
+};
+
+namespace {
+
+// Never destroyed, as the font; one record per window image ever drawn on, kept at a fixed place.
+std::unordered_map<const QImage*, LinuxFillRecord>& fill_records() {
+    static auto& records = *new std::unordered_map<const QImage*, LinuxFillRecord>;
+    return records;
+}
+
+// Drops the record of a window image that was changed behind our back; called before drawing on it.
+void check_fill_record(PlatSurface* surface) {
+    if (!surface->fill_record) surface->fill_record = &fill_records()[surface->image];
+    LinuxFillRecord* record = surface->fill_record;
+    if (record->valid && record->key != surface->image->cacheKey()) record->valid = false;
+}
+
+bool inside(const QRect& outer, const QRect& inner) {
+    return inner.left() >= outer.left() && inner.right() <= outer.right() && inner.top() >= outer.top() &&
+           inner.bottom() <= outer.bottom();
+}
+
+void add_merged(std::vector<QRect>* rects, const QRect& rect, size_t most) {
+    // Many small drawings (the moving points) soon fall inside a box merged before.
+    if (!rects->empty() && (inside(rects->front(), rect) || inside(rects->back(), rect))) return;
+    if (rects->size() < most) {
+        rects->push_back(rect);
+        return;
+    }
+    QRect all = rect;
+    for (const QRect& r : *rects) all |= r;
+    rects->assign(1, all);
+}
+
+// Notes that drawing on the surface changed [left, right) x [top, bottom) (clipped to the image).
+void note_drawn(PlatSurface* surface, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    if (!surface->window) return;
+    LinuxFillRecord* record =
+        surface->fill_record && surface->fill_record->valid ? surface->fill_record : nullptr;
+    if (record) record->key = surface->image->cacheKey();
+    clip_range(&left, &right, surface->image->width());
+    clip_range(&top, &bottom, surface->image->height());
+    if (left >= right || top >= bottom) return;
+    QRect rect((int)left, (int)top, (int)(right - left), (int)(bottom - top));
+    add_merged(&surface->changed, rect, SHOWN_RECTS_MAX);
+    if (record) add_merged(&record->drawn, rect, DRAWN_RECTS_MAX);
+}
+
+// True when every pixel of the window's image has this colour already (filled whole with it, nothing
+// drawn since): drawing in it changes nothing. The maze draws every side of every cell in black on a
+// window just cleared to black before it draws its walls.
+bool all_of_colour(const PlatSurface* surface, QRgb rgb) {
+    const LinuxFillRecord* record = surface->window ? surface->fill_record : nullptr;
+    return record && record->valid && record->colour == rgb && record->drawn.empty();
+}
+
+// The box a line segment can touch with its pen (a thin line stays within its end points), with a
+// pixel to spare for a wide one.
+void note_segment(PlatSurface* surface, const int* from, int pen_width) {
+    int64_t reach = pen_width <= 1 ? 0 : pen_width / 2 + 2;
+    note_drawn(surface, std::min(from[0], from[2]) - reach, std::min(from[1], from[3]) - reach,
+               std::max(from[0], from[2]) + reach + 1, std::max(from[1], from[3]) + reach + 1);
 }
 
 // [SECTION] lines and ellipses
 
-// One-pixel line from (x0, y0) toward (x1, y1), the end point excluded. Each pixel along the major
-// axis is computed on its own, so only the part on the image is walked however long the line.
-void thin_line(QImage* image, int x0, int y0, int x1, int y1, QRgb rgb) {
+// One-pixel line from (x0, y0) toward (x1, y1), the end point excluded. Only the part on the image is
+// walked, however long the line: the walk starts at the first pixel on it, worked out on its own.
+void thin_line(const Canvas& canvas, int x0, int y0, int x1, int y1, QRgb rgb) {
     int64_t dx = (int64_t)x1 - x0, dy = (int64_t)y1 - y0;
     bool x_major = std::llabs(dx) >= std::llabs(dy);
     int64_t steps = x_major ? std::llabs(dx) : std::llabs(dy);
     int64_t minor = x_major ? std::llabs(dy) : std::llabs(dx);
     if (steps == 0) return;
     int step_x = dx < 0 ? -1 : 1, step_y = dy < 0 ? -1 : 1;
-    int64_t start = x_major ? x0 : y0, limit = x_major ? image->width() : image->height();
+    int64_t start = x_major ? x0 : y0, limit = x_major ? canvas.width : canvas.height;
     int direction = x_major ? step_x : step_y;
     int64_t first = direction > 0 ? -start : start - (limit - 1);
     int64_t last = direction > 0 ? limit - 1 - start : start;
     first = std::max<int64_t>(first, 0);
     last = std::min<int64_t>(last, steps - 1);
+    if (first > last) return;
+    // The minor offset of step i is (2 i minor + steps) / (2 steps), rounded down; kept as quotient and
+    // remainder from one step to the next instead of dividing at every pixel.
+    const int64_t divisor = 2 * steps;
+    __int128 numerator = (__int128)2 * first * minor + steps;
+    int64_t offset = (int64_t)(numerator / divisor), remainder = (int64_t)(numerator % divisor);
     for (int64_t i = first; i <= last; ++i) {
-        int64_t offset = (int64_t)(((__int128)2 * i * minor + steps) / (2 * steps));
         int64_t x = x_major ? x0 + i * step_x : x0 + offset * step_x;
         int64_t y = x_major ? y0 + offset * step_y : y0 + i * step_y;
-        if (x >= 0 && x < image->width() && y >= 0 && y < image->height()) row(image, (int)y)[x] = rgb;
+        if (x >= 0 && x < canvas.width && y >= 0 && y < canvas.height) canvas.row(y)[x] = rgb;
+        remainder += 2 * minor;  // minor <= steps: the offset grows by at most one
+        if (remainder >= divisor) ++offset, remainder -= divisor;
     }
 }
 
@@ -85,7 +207,7 @@ void centred_span(double centre, double half, int64_t* low, int64_t* high) {
 constexpr int WIDE_PEN_MAX = 65536;  // wider pens are drawn this wide: the round dot keeps a row each
 
 struct WidePen {
-    QImage* image;
+    const Canvas& canvas;
     QRgb rgb;
     int64_t width;
     // The round dot fills the width x width square whose top-left corner lies width / 2 up and left
@@ -114,16 +236,13 @@ void round_dot_insets(WidePen* pen) {
     for (int64_t j = 0; j < size / 2; ++j) pen->inset[size_t(j)] = pen->inset[size_t(diameter - j)];
 }
 
-void pen_span(const WidePen& pen, int64_t y, int64_t x_begin, int64_t x_end) {
-    if (y >= 0 && y < pen.image->height()) fill_span(pen.image, (int)y, x_begin, x_end, pen.rgb);
-}
-
 void round_dot(const WidePen& pen, int64_t x, int64_t y) {
     int64_t left = x - pen.width / 2, top = y - pen.width / 2;
-    int64_t j_begin = -top, j_end = pen.image->height() - top;
+    int64_t j_begin = -top, j_end = pen.canvas.height - top;
     clip_range(&j_begin, &j_end, pen.width);
     for (int64_t j = j_begin; j < j_end; ++j)
-        pen_span(pen, top + j, left + pen.inset[size_t(j)], left + pen.width - pen.inset[size_t(j)]);
+        fill_span(pen.canvas, top + j, left + pen.inset[size_t(j)], left + pen.width - pen.inset[size_t(j)],
+                  pen.rgb);
 }
 
 int64_t floor_divide(__int128 numerator, int64_t denominator) {  // denominator > 0
@@ -137,7 +256,7 @@ int64_t floor_divide(__int128 numerator, int64_t denominator) {  // denominator 
 void fill_quadrilateral(const WidePen& pen, const int64_t (*corner)[2]) {
     int64_t top = corner[0][1], bottom = corner[0][1];
     for (int i = 1; i < 4; ++i) top = std::min(top, corner[i][1]), bottom = std::max(bottom, corner[i][1]);
-    clip_range(&top, &bottom, pen.image->height());
+    clip_range(&top, &bottom, pen.canvas.height);
     for (int64_t y = top; y < bottom; ++y) {
         int64_t crossing[4];
         int count = 0;
@@ -152,7 +271,8 @@ void fill_quadrilateral(const WidePen& pen, const int64_t (*corner)[2]) {
         for (int i = 1; i < count; ++i)  // at most four: sorted in place
             for (int j = i; j > 0 && crossing[j - 1] > crossing[j]; --j)
                 std::swap(crossing[j - 1], crossing[j]);
-        for (int i = 0; i + 1 < count; i += 2) pen_span(pen, y, crossing[i], crossing[i + 1]);
+        for (int i = 0; i + 1 < count; i += 2)
+            fill_span(pen.canvas, y, crossing[i], crossing[i + 1], pen.rgb);
     }
 }
 
@@ -168,13 +288,14 @@ void segment_band(const WidePen& pen, int64_t x0, int64_t y0, int64_t x1, int64_
     if (dx == 0 && dy == 0) return;
     if (dy == 0) {
         for (int64_t y = y0 - half; y < y0 - half + pen.width; ++y)
-            pen_span(pen, y, std::min(x0, x1), std::max(x0, x1));
+            fill_span(pen.canvas, y, std::min(x0, x1), std::max(x0, x1), pen.rgb);
         return;
     }
     if (dx == 0) {
         int64_t begin = std::min(y0, y1), end = std::max(y0, y1);
-        clip_range(&begin, &end, pen.image->height());
-        for (int64_t y = begin; y < end; ++y) pen_span(pen, y, x0 - half, x0 - half + pen.width);
+        clip_range(&begin, &end, pen.canvas.height);
+        for (int64_t y = begin; y < end; ++y)
+            fill_span(pen.canvas, y, x0 - half, x0 - half + pen.width, pen.rgb);
         return;
     }
     double length = std::hypot((double)dx, (double)dy);
@@ -193,6 +314,25 @@ void segment_band(const WidePen& pen, int64_t x0, int64_t y0, int64_t x1, int64_
                                   {x1 + wide_x, y1 - wide_y},
                                   {x1 - narrow_x, y1 + narrow_y}};
     fill_quadrilateral(pen, corner);
+}
+
+// One pen's lines through the points, segment by segment as one line call after another: a wide pen
+// puts round dots on all points and makes no joins.
+void draw_polyline(const Canvas& canvas, const int* xy_pairs, int points, QRgb rgb, int pen_width) {
+    if (pen_width <= 1) {
+        for (int i = 0; i + 1 < points; ++i)
+            thin_line(canvas, xy_pairs[2 * i], xy_pairs[2 * i + 1], xy_pairs[2 * i + 2], xy_pairs[2 * i + 3],
+                      rgb);
+        return;
+    }
+    WidePen pen{canvas, rgb, std::min(pen_width, WIDE_PEN_MAX), {}};
+    round_dot_insets(&pen);
+    round_dot(pen, xy_pairs[0], xy_pairs[1]);
+    for (int i = 0; i + 1 < points; ++i) {
+        const int* from = xy_pairs + 2 * i;
+        segment_band(pen, from[0], from[1], from[2], from[3]);
+        round_dot(pen, from[2], from[3]);
+    }
 }
 
 // [SECTION] text
@@ -243,6 +383,239 @@ void draw_cell(QPainter* painter, const QFontMetrics& metrics, const char* bytes
     painter->restore();
 }
 
+// [SECTION] glyph cells
+
+// A character drawn in its cell, kept as how much of each pixel its glyph covers. A text item draws
+// its text twice at the same place, first in white on black (which gives the cover itself), then in
+// its colour on black; the second drawing, and any later one of that character at that place and cell
+// size, is worked out from the cover with the raster engine's own blend of a solid colour (colour x
+// cover + background x (255 - cover), each byte rounded as Qt rounds it). Drawing the glyph outlines
+// squeezed to the cell is what costs. Cells are kept by place too: the outlines' rounding depends a
+// little on where on the surface they lie, and a kept cell must give the very pixels drawing gives.
+struct GlyphRun {
+    uint16_t begin, end;   // columns of the run of covered pixels
+    uint32_t cover_index;  // where the run's cover values start in GlyphCell::cover
+};
+
+struct GlyphCell {
+    bool usable = false;              // false: the white drawing was not grey; the cell is always drawn
+    std::vector<uint32_t> row_begin;  // index in runs of each row's first run; one entry more than rows
+    std::vector<GlyphRun> runs;
+    std::vector<uint8_t> cover;  // 1..255 for each pixel of the runs, in order
+};
+
+struct GlyphPlace {
+    int32_t left, top, width, height;
+    uint32_t code;  // the character's Shift-JIS bytes
+    bool operator==(const GlyphPlace& other) const {
+        return left == other.left && top == other.top && width == other.width && height == other.height &&
+               code == other.code;
+    }
+};
+
+struct GlyphPlaceHash {
+    size_t operator()(const GlyphPlace& p) const {
+        uint64_t a = (uint64_t)(uint32_t)p.left << 32 | (uint32_t)p.top;
+        uint64_t b = (uint64_t)(uint32_t)p.width << 40 | (uint64_t)(uint32_t)p.height << 20 | p.code;
+        return std::hash<uint64_t>()(a * 0x9E3779B97F4A7C15ull ^ b);
+    }
+};
+
+constexpr size_t GLYPH_CACHE_MAX_BYTES = size_t(2) << 20;  // then the next text starts with none kept
+constexpr Colour GLYPH_WHITE = 0xFFFFFF, GLYPH_BLACK = 0;
+
+// Never destroyed, as the font: nothing here may be torn down after the application object.
+std::unordered_map<GlyphPlace, GlyphCell, GlyphPlaceHash>& glyph_cache() {
+    static auto& cache = *new std::unordered_map<GlyphPlace, GlyphCell, GlyphPlaceHash>;
+    return cache;
+}
+size_t glyph_cache_bytes = 0;
+bool keep_glyph_cells = true;
+
+// Cell sizes at which the blend below was compared with drawing in other colours, and found the same
+// (true) or not (false): the raster engine takes other paths for small glyphs.
+std::unordered_map<uint64_t, bool>& blend_checked() {
+    static auto& checked = *new std::unordered_map<uint64_t, bool>;
+    return checked;
+}
+uint64_t cell_size_key(int64_t width, int64_t height) { return (uint64_t)width << 32 | (uint32_t)height; }
+
+// Qt's multiplication of the four bytes of a pixel by a / 255, rounded as its raster engine rounds it.
+QRgb byte_mul(QRgb x, uint32_t a) {
+    uint64_t t = ((uint64_t)x | (uint64_t)x << 24) & 0x00ff00ff00ff00ffull;
+    t *= a;
+    t = (t + ((t >> 8) & 0x00ff00ff00ff00ffull) + 0x0080008000800080ull) >> 8;
+    t &= 0x00ff00ff00ff00ffull;
+    return QRgb(t | t >> 24);
+}
+
+QRgb blend(QRgb text, QRgb back, uint32_t cover) {
+    return cover == 255 ? text : byte_mul(text, cover) + byte_mul(back, 255 - cover);
+}
+
+// The cover of a cell just drawn in white on black; not usable when a pixel is not grey.
+GlyphCell cover_of(const Canvas& canvas, const GlyphPlace& place) {
+    GlyphCell cell;
+    cell.usable = true;
+    for (int64_t y = place.top; y < place.top + place.height; ++y) {
+        cell.row_begin.push_back(uint32_t(cell.runs.size()));
+        const QRgb* line = canvas.row(y) + place.left;
+        for (int x = 0; x < place.width;) {
+            uint32_t grey = line[x] & 0xFF;
+            cell.usable = cell.usable && (line[x] & 0xFFFFFF) == grey * 0x010101u;
+            if (grey == 0) {
+                ++x;
+                continue;
+            }
+            GlyphRun run{uint16_t(x), 0, uint32_t(cell.cover.size())};
+            for (; x < place.width && (line[x] & 0xFF) != 0; ++x) cell.cover.push_back(uint8_t(line[x]));
+            run.end = uint16_t(x);
+            cell.runs.push_back(run);
+        }
+    }
+    cell.row_begin.push_back(uint32_t(cell.runs.size()));
+    return cell;
+}
+
+// Paints a kept cell in the colours: the background over the cell, then the blend over its runs.
+void paint_glyph_cell(const Canvas& canvas, const GlyphCell& cell, const GlyphPlace& place, QRgb text,
+                      QRgb back) {
+    for (int64_t row = 0; row < place.height; ++row) {
+        QRgb* line = canvas.row(place.top + row) + place.left;
+        std::fill(line, line + place.width, back);
+        for (uint32_t k = cell.row_begin[size_t(row)]; k < cell.row_begin[size_t(row) + 1]; ++k) {
+            const GlyphRun& run = cell.runs[k];
+            for (int x = run.begin; x < run.end; ++x)
+                line[x] = blend(text, back, cell.cover[run.cover_index + size_t(x - run.begin)]);
+        }
+    }
+}
+
+bool same_as_kept(const Canvas& canvas, const GlyphCell& cell, const GlyphPlace& place, QRgb text,
+                  QRgb back) {
+    QImage worked_out(place.width, place.height, QImage::Format_RGB32);
+    Canvas scratch(&worked_out);
+    paint_glyph_cell(scratch, cell, GlyphPlace{0, 0, place.width, place.height, place.code}, text, back);
+    for (int64_t row = 0; row < place.height; ++row)
+        if (!std::equal(scratch.row(row), scratch.row(row) + place.width,
+                        canvas.row(place.top + row) + place.left))
+            return false;
+    return true;
+}
+
+// The characters of one text with their cells, and whether every one can come from what is kept.
+struct TextCells {
+    struct Cell {
+        GlyphPlace place;
+        bool inside;            // the whole cell lies on the surface
+        bool blank;             // a space or control byte: background only
+        const GlyphCell* kept;  // null when nothing usable is kept for this place
+    };
+    std::vector<Cell> cells;
+    bool all_kept = true;
+};
+
+TextCells text_cells(const QImage& image, int x, int y, const char* text, int length, int cell_height,
+                     int byte_width) {
+    TextCells result;
+    auto& cache = glyph_cache();
+    int64_t cell_x = x;
+    for (int i = 0; i < length && cell_x < image.width();) {
+        int bytes = is_lead_byte((unsigned char)text[i]) && i + 1 < length ? 2 : 1;
+        int64_t cell_width = (int64_t)bytes * byte_width;
+        if (cell_x + cell_width > 0) {
+            TextCells::Cell cell{};
+            cell.inside = cell_x >= 0 && y >= 0 && cell_x + cell_width <= image.width() &&
+                          (int64_t)y + cell_height <= image.height() && cell_width <= UINT16_MAX;
+            cell.blank = (unsigned char)text[i] <= ' ';
+            uint32_t code = bytes == 2 ? (unsigned char)text[i] << 8 | (unsigned char)text[i + 1]
+                                       : (unsigned char)text[i];
+            if (cell.inside)
+                cell.place = GlyphPlace{int32_t(cell_x), y, int32_t(cell_width), cell_height, code};
+            if (cell.inside && !cell.blank) {
+                auto found = cache.find(cell.place);
+                if (found != cache.end() && found->second.usable) cell.kept = &found->second;
+            }
+            result.all_kept = result.all_kept && cell.inside && (cell.blank || cell.kept);
+            result.cells.push_back(cell);
+        }
+        cell_x += cell_width;
+        i += bytes;
+    }
+    return result;
+}
+
+bool blend_known_good(const TextCells& text) {
+    for (const TextCells::Cell& cell : text.cells) {
+        if (cell.blank) continue;
+        auto found = blend_checked().find(cell_size_key(cell.place.width, cell.place.height));
+        if (found == blend_checked().end() || !found->second) return false;
+    }
+    return true;
+}
+
+// Draws the text from kept cells when it can; false when it must be drawn.
+bool text_from_kept_cells(PlatSurface* surface, const TextCells& text, Colour text_colour, Colour back) {
+    bool plain = text_colour == GLYPH_WHITE && back == GLYPH_BLACK;
+    if (!keep_glyph_cells || !text.all_kept || !(plain || blend_known_good(text))) return false;
+    Canvas canvas(surface->image);
+    for (const TextCells::Cell& cell : text.cells) {
+        if (cell.blank)
+            plat_fill_rect(surface, cell.place.left, cell.place.top, cell.place.left + cell.place.width,
+                           cell.place.top + cell.place.height, back);
+        else
+            paint_glyph_cell(canvas, *cell.kept, cell.place, linux_rgb(text_colour), linux_rgb(back));
+    }
+    return true;
+}
+
+// After a text was drawn: keeps the cover of its cells drawn in white on black, or, when every cell
+// was kept already, notes whether the blend gave what drawing in these colours gave.
+void learn_from_drawn_text(PlatSurface* surface, const TextCells& text, Colour text_colour, Colour back) {
+    if (!keep_glyph_cells) return;
+    Canvas canvas(surface->image);
+    if (text_colour == GLYPH_WHITE && back == GLYPH_BLACK) {
+        for (const TextCells::Cell& cell : text.cells) {
+            if (!cell.inside || cell.blank || cell.kept) continue;
+            GlyphCell kept = cover_of(canvas, cell.place);
+            glyph_cache_bytes += kept.row_begin.size() * sizeof(uint32_t) +
+                                 kept.runs.size() * sizeof(GlyphRun) + kept.cover.size() +
+                                 sizeof(GlyphPlace) + sizeof(GlyphCell);
+            glyph_cache().insert_or_assign(cell.place, std::move(kept));
+        }
+        return;
+    }
+    if (!text.all_kept) return;
+    for (const TextCells::Cell& cell : text.cells) {
+        if (cell.blank) continue;
+        uint64_t size = cell_size_key(cell.place.width, cell.place.height);
+        bool same = same_as_kept(canvas, *cell.kept, cell.place, linux_rgb(text_colour), linux_rgb(back));
+        auto found = blend_checked().find(size);
+        blend_checked()[size] = same && (found == blend_checked().end() || found->second);
+    }
+}
+
+// [SECTION] copies
+
+// One row of a raster operation. Only the colour bytes take part; RGB32 wants its top byte 0xFF.
+// Each operation has its own loop, so that the compiler can vectorise it.
+void blit_row(QRgb* to, const QRgb* from, int64_t count, uint32_t rop) {
+    switch (rop) {
+        case ROP_SRCCOPY:
+            std::memcpy(to, from, size_t(count) * sizeof(QRgb));
+            break;
+        case ROP_SRCAND:
+            for (int64_t i = 0; i < count; ++i) to[i] &= from[i];
+            break;
+        case ROP_SRCINVERT:
+            for (int64_t i = 0; i < count; ++i) to[i] = (to[i] ^ from[i]) | 0xFF000000u;
+            break;
+        case ROP_DSTINVERT:
+            for (int64_t i = 0; i < count; ++i) to[i] = ~to[i] | 0xFF000000u;
+            break;
+    }
+}
+
 }  // namespace
 
 // [SECTION] surfaces
@@ -253,7 +626,20 @@ PlatSurface* linux_window_surface(QImage* image, PlatWindow* window) {
 
 void linux_release_window_surface(PlatSurface* surface) { delete surface; }
 
+QRegion linux_changed_region(const PlatSurface* surface) {
+    QRegion region;
+    if (surface) region.setRects(surface->changed.data(), int(surface->changed.size()));
+    return region;
+}
+
 int linux_live_surfaces() { return live_surfaces; }
+
+void linux_keep_glyph_cells(bool keep) {
+    keep_glyph_cells = keep;
+    glyph_cache().clear();
+    blend_checked().clear();
+    glyph_cache_bytes = 0;
+}
 
 Colour linux_surface_pixel(PlatSurface* surface, int x, int y) {
     if (!drawable(surface) || x < 0 || y < 0 || x >= surface->image->width() || y >= surface->image->height())
@@ -265,8 +651,9 @@ PlatSurface* plat_create_surface(PlatSurface*, int width, int height) {
     PlatSurface* surface = new PlatSurface{nullptr, QImage(), nullptr};
     surface->image = &surface->own_pixels;
     if (width > 0 && height > 0 && width <= SURFACE_MAX_SIDE && height <= SURFACE_MAX_SIDE) {
-        surface->own_pixels = QImage(width, height, QImage::Format_RGB32);
-        surface->own_pixels.fill(linux_rgb(0));
+        surface->pending.pending = true;  // black, until a drawing needs its pixels
+        surface->pending.width = width;
+        surface->pending.height = height;
     }
     ++live_surfaces;
     return surface;
@@ -282,16 +669,34 @@ void plat_delete_surface(PlatSurface* surface) {
 
 void plat_fill_rect(PlatSurface* surface, int left, int top, int right, int bottom, Colour colour) {
     if (!drawable(surface)) return;
+    Canvas canvas(surface->image);
+    QRgb rgb = linux_rgb(colour);
+    bool whole = surface->window && left <= 0 && top <= 0 && right >= canvas.width && bottom >= canvas.height;
+    LinuxFillRecord* record = whole ? surface->fill_record : nullptr;
+    if (record && record->valid && record->colour == rgb) {
+        // Filled whole with this colour before: only what was drawn since needs it again.
+        std::vector<QRect> drawn;
+        drawn.swap(record->drawn);
+        for (const QRect& r : drawn) {
+            for (int64_t y = r.top(); y <= r.bottom(); ++y)
+                fill_span(canvas, y, r.left(), r.right() + 1, rgb);
+            add_merged(&surface->changed, r, SHOWN_RECTS_MAX);
+        }
+        record->key = surface->image->cacheKey();
+        return;
+    }
     int64_t y_begin = top, y_end = bottom;
-    clip_range(&y_begin, &y_end, surface->image->height());
-    for (int64_t y = y_begin; y < y_end; ++y)
-        fill_span(surface->image, (int)y, left, right, linux_rgb(colour));
+    clip_range(&y_begin, &y_end, canvas.height);
+    for (int64_t y = y_begin; y < y_end; ++y) fill_span(canvas, y, left, right, rgb);
+    note_drawn(surface, left, top, right, bottom);
+    if (record) *record = LinuxFillRecord{true, surface->image->cacheKey(), rgb, {}};
 }
 
 void plat_set_pixel(PlatSurface* surface, int x, int y, Colour colour) {
     if (!drawable(surface) || x < 0 || y < 0 || x >= surface->image->width() || y >= surface->image->height())
         return;
     row(surface->image, y)[x] = linux_rgb(colour);
+    note_drawn(surface, x, y, (int64_t)x + 1, (int64_t)y + 1);
 }
 
 void plat_ellipse(PlatSurface* surface, int left, int top, int right, int bottom, Colour colour) {
@@ -299,48 +704,43 @@ void plat_ellipse(PlatSurface* surface, int left, int top, int right, int bottom
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     if (left == right || top == bottom) return;
-    QImage* image = surface->image;
+    Canvas canvas(surface->image);
     QRgb rgb = linux_rgb(colour);
     double centre_x = ((double)left + right) / 2, centre_y = ((double)top + bottom) / 2;
     double radius_x = ((double)right - left) / 2, radius_y = ((double)bottom - top) / 2;
     // Rows, then columns: the union reaches all four sides of the box, as the outline does.
     int64_t begin = top, end = bottom;
-    clip_range(&begin, &end, image->height());
+    clip_range(&begin, &end, canvas.height);
     for (int64_t y = begin; y < end; ++y) {
         double ny = (y + 0.5 - centre_y) / radius_y;
         int64_t low, high;
         centred_span(centre_x, radius_x * std::sqrt(std::max(0.0, 1 - ny * ny)), &low, &high);
-        fill_span(image, (int)y, std::max<int64_t>(low, left), std::min<int64_t>(high, right - 1) + 1, rgb);
+        fill_span(canvas, y, std::max<int64_t>(low, left), std::min<int64_t>(high, right - 1) + 1, rgb);
     }
     begin = left, end = right;
-    clip_range(&begin, &end, image->width());
+    clip_range(&begin, &end, canvas.width);
     for (int64_t x = begin; x < end; ++x) {
         double nx = (x + 0.5 - centre_x) / radius_x;
         int64_t low, high;
         centred_span(centre_y, radius_y * std::sqrt(std::max(0.0, 1 - nx * nx)), &low, &high);
         int64_t y_begin = std::max<int64_t>(low, top), y_end = std::min<int64_t>(high, bottom - 1) + 1;
-        clip_range(&y_begin, &y_end, image->height());
-        for (int64_t y = y_begin; y < y_end; ++y) row(image, (int)y)[x] = rgb;
+        clip_range(&y_begin, &y_end, canvas.height);
+        for (int64_t y = y_begin; y < y_end; ++y) canvas.row(y)[x] = rgb;
     }
+    note_drawn(surface, left, top, right, bottom);
 }
 
 void plat_polyline(PlatSurface* surface, const int* xy_pairs, int points, Colour colour, int pen_width) {
-    if (!drawable(surface) || !xy_pairs || points < 2) return;
-    if (pen_width <= 1) {
-        for (int i = 0; i + 1 < points; ++i)
-            thin_line(surface->image, xy_pairs[2 * i], xy_pairs[2 * i + 1], xy_pairs[2 * i + 2],
-                      xy_pairs[2 * i + 3], linux_rgb(colour));
+    if (!surface || !xy_pairs || points < 2) return;
+    LinuxPendingContent& pending = surface->pending;
+    if (pending.pending && pending.picture.isNull() && points <= PENDING_POINTS_MAX) {
+        pending.lines.push_back(
+            {std::vector<int>(xy_pairs, xy_pairs + 2 * points), linux_rgb(colour), pen_width});
         return;
     }
-    WidePen pen{surface->image, linux_rgb(colour), std::min(pen_width, WIDE_PEN_MAX), {}};
-    round_dot_insets(&pen);
-    // Segment by segment, as one line call after another: round dots on all points, no joins.
-    round_dot(pen, xy_pairs[0], xy_pairs[1]);
-    for (int i = 0; i + 1 < points; ++i) {
-        const int* from = xy_pairs + 2 * i;
-        segment_band(pen, from[0], from[1], from[2], from[3]);
-        round_dot(pen, from[2], from[3]);
-    }
+    if (!drawable(surface) || all_of_colour(surface, linux_rgb(colour))) return;
+    draw_polyline(Canvas(surface->image), xy_pairs, points, linux_rgb(colour), pen_width);
+    for (int i = 0; i + 1 < points; ++i) note_segment(surface, xy_pairs + 2 * i, pen_width);
 }
 
 // [SECTION] copies
@@ -350,43 +750,49 @@ void plat_blit(PlatSurface* dest, int x, int y, int width, int height, PlatSurfa
     if (!drawable(dest) || width <= 0 || height <= 0) return;
     if (rop != ROP_SRCCOPY && rop != ROP_SRCAND && rop != ROP_SRCINVERT && rop != ROP_DSTINVERT) return;
     bool uses_source = rop != ROP_DSTINVERT;
+    if (uses_source && source && source->pending.pending && source != dest &&
+        blit_from_pending(dest, x, y, width, height, source, source_x, source_y, rop))
+        return;
     if (uses_source && !drawable(source)) return;
     int64_t i_begin = -(int64_t)x, i_end = (int64_t)dest->image->width() - x;
     int64_t j_begin = -(int64_t)y, j_end = (int64_t)dest->image->height() - y;
     clip_range(&i_begin, &i_end, width);
     clip_range(&j_begin, &j_end, height);
-    // A shallow copy of the source: when source and destination are one image, the first write
-    // detaches the destination, so overlapping copies read the pixels as they were.
-    QImage pixels = uses_source ? *source->image : QImage();
     if (uses_source) {
         i_begin = std::max(i_begin, -(int64_t)source_x),
-        i_end = std::min(i_end, (int64_t)pixels.width() - source_x);
+        i_end = std::min(i_end, (int64_t)source->image->width() - source_x);
         j_begin = std::max(j_begin, -(int64_t)source_y),
-        j_end = std::min(j_end, (int64_t)pixels.height() - source_y);
+        j_end = std::min(j_end, (int64_t)source->image->height() - source_y);
+    }
+    if (i_begin >= i_end || j_begin >= j_end) return;
+    int64_t count = i_end - i_begin;
+    // Writing first detaches a destination that shares its pixels with the source, so the source
+    // keeps them as they were. Only one image drawn on itself needs a copy of the source part.
+    uchar* to_bits = dest->image->bits();
+    qsizetype to_stride = dest->image->bytesPerLine();
+    const uchar* from_bits = uses_source ? source->image->constBits() : nullptr;
+    qsizetype from_stride = uses_source ? source->image->bytesPerLine() : 0;
+    std::vector<QRgb> snapshot;
+    if (from_bits && from_bits == to_bits) {
+        snapshot.resize(size_t(count * (j_end - j_begin)));
+        for (int64_t j = j_begin; j < j_end; ++j)
+            std::memcpy(&snapshot[size_t((j - j_begin) * count)],
+                        from_bits + (source_y + j) * from_stride + (source_x + i_begin) * sizeof(QRgb),
+                        size_t(count) * sizeof(QRgb));
+        from_bits = reinterpret_cast<const uchar*>(snapshot.data());
+        from_stride = qsizetype(count * sizeof(QRgb));
+        source_x = -(int)i_begin;
+        source_y = -(int)j_begin;
     }
     for (int64_t j = j_begin; j < j_end; ++j) {
-        QRgb* to = row(dest->image, (int)(y + j));
+        QRgb* to = reinterpret_cast<QRgb*>(to_bits + (y + j) * to_stride) + x + i_begin;
         const QRgb* from =
-            uses_source ? reinterpret_cast<const QRgb*>(pixels.constScanLine((int)(source_y + j))) : nullptr;
-        for (int64_t i = i_begin; i < i_end; ++i) {
-            QRgb& d = to[x + i];
-            // Only the colour bytes take part; RGB32 wants its top byte 0xFF.
-            switch (rop) {
-                case ROP_SRCCOPY:
-                    d = from[source_x + i];
-                    break;
-                case ROP_SRCAND:
-                    d = from[source_x + i] & d;
-                    break;
-                case ROP_SRCINVERT:
-                    d = (from[source_x + i] ^ d) | 0xFF000000u;
-                    break;
-                case ROP_DSTINVERT:
-                    d = ~d | 0xFF000000u;
-                    break;
-            }
-        }
+            from_bits
+                ? reinterpret_cast<const QRgb*>(from_bits + (source_y + j) * from_stride) + source_x + i_begin
+                : nullptr;
+        blit_row(to, from, count, rop);
     }
+    note_drawn(dest, x + i_begin, y + j_begin, x + i_end, y + j_end);
 }
 
 // [SECTION] text
@@ -402,21 +808,33 @@ void plat_text_out(PlatSurface* surface, int x, int y, const char* text, int len
                        back);
         return;
     }
-    QPainter painter(surface->image);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
-    painter.setPen(QColor::fromRgb(linux_rgb(text_colour)));
-    painter.setFont(cell_font(cell_height));
-    QFontMetrics metrics = painter.fontMetrics();
-    int64_t cell_x = x;
-    for (int i = 0; i < length && cell_x < surface->image->width();) {
-        int bytes = is_lead_byte((unsigned char)text[i]) && i + 1 < length ? 2 : 1;
-        int cell_width = bytes * byte_width;
-        if (cell_x + cell_width > 0)
-            draw_cell(&painter, metrics, text + i, bytes, QRect((int)cell_x, y, cell_width, cell_height),
-                      back);
-        cell_x += cell_width;
-        i += bytes;
+    // Emptied only here, before any cell of this text is looked up: the text holds on to its entries.
+    if (glyph_cache_bytes > GLYPH_CACHE_MAX_BYTES) glyph_cache().clear(), glyph_cache_bytes = 0;
+    TextCells cells = text_cells(*surface->image, x, y, text, length, cell_height, byte_width);
+    int64_t right = std::min<int64_t>((int64_t)x + (int64_t)length * byte_width, INT32_MAX);
+    if (text_from_kept_cells(surface, cells, text_colour, back)) {
+        note_drawn(surface, x, y, right, (int64_t)y + cell_height);
+        return;
     }
+    {
+        QPainter painter(surface->image);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        painter.setPen(QColor::fromRgb(linux_rgb(text_colour)));
+        painter.setFont(cell_font(cell_height));
+        QFontMetrics metrics = painter.fontMetrics();
+        int64_t cell_x = x;
+        for (int i = 0; i < length && cell_x < surface->image->width();) {
+            int bytes = is_lead_byte((unsigned char)text[i]) && i + 1 < length ? 2 : 1;
+            int cell_width = bytes * byte_width;
+            if (cell_x + cell_width > 0)
+                draw_cell(&painter, metrics, text + i, bytes, QRect((int)cell_x, y, cell_width, cell_height),
+                          back);
+            cell_x += cell_width;
+            i += bytes;
+        }
+    }
+    learn_from_drawn_text(surface, cells, text_colour, back);
+    note_drawn(surface, x, y, right, (int64_t)y + cell_height);
 }
 
 // [SECTION] pictures
@@ -468,26 +886,162 @@ int64_t stretched_index(int64_t index, int64_t size, int64_t source_size) {
     return ((2 * index + 1) * source_size - 1) / (2 * size);
 }
 
+// [SECTION] memory surfaces without pixels
+
+// Makes the pixels of a surface that had none yet, with the content it stands for.
+void make_pixels(PlatSurface* surface) {
+    LinuxPendingContent content = std::move(surface->pending);
+    surface->pending = LinuxPendingContent();
+    surface->own_pixels = QImage(content.width, content.height, QImage::Format_RGB32);
+    surface->own_pixels.fill(linux_rgb(0));
+    if (!content.picture.isNull()) {
+        PlatPicture picture{content.picture};
+        plat_stretch_picture(surface, 0, 0, content.width, content.height, &picture, content.source_x,
+                             content.source_y, content.source_width, content.source_height);
+    }
+    Canvas canvas(surface->image);
+    for (const LinuxKeptLine& line : content.lines)
+        draw_polyline(canvas, line.xy.data(), int(line.xy.size() / 2), line.rgb, line.pen_width);
+}
+
+// A copy from a surface that has no pixels yet, worked out at the destination: a stretched picture is
+// read from the picture, lines over black are drawn again at their new place (every line drawing here
+// is exact whole-pixel arithmetic, so moving it moves its pixels and nothing else). False when the
+// copy needs the source's pixels after all.
+bool blit_from_pending(PlatSurface* dest, int x, int y, int width, int height, PlatSurface* source,
+                       int source_x, int source_y, uint32_t rop) {
+    const LinuxPendingContent& content = source->pending;
+    bool lines_only = content.picture.isNull();
+    if (lines_only && rop != ROP_SRCCOPY) return false;
+    if (!lines_only && !content.lines.empty()) return false;
+    if (!drawable(dest)) return true;
+    int64_t i_begin = -(int64_t)x, i_end = (int64_t)dest->image->width() - x;
+    int64_t j_begin = -(int64_t)y, j_end = (int64_t)dest->image->height() - y;
+    clip_range(&i_begin, &i_end, width);
+    clip_range(&j_begin, &j_end, height);
+    i_begin = std::max(i_begin, -(int64_t)source_x),
+    i_end = std::min(i_end, (int64_t)content.width - source_x);
+    j_begin = std::max(j_begin, -(int64_t)source_y),
+    j_end = std::min(j_end, (int64_t)content.height - source_y);
+    if (i_begin >= i_end || j_begin >= j_end) return true;
+    if (lines_only) {
+        plat_fill_rect(dest, int(x + i_begin), int(y + j_begin), int(x + i_end), int(y + j_end), 0);
+        // Drawn on the copied part alone, so that nothing outside it is touched.
+        QImage* image = dest->image;
+        Canvas part(image);
+        part.bits = part.row(y + j_begin) + x + i_begin;
+        part.width = i_end - i_begin, part.height = j_end - j_begin;
+        int64_t shift_x = -source_x - i_begin, shift_y = -source_y - j_begin;  // source to part
+        for (const LinuxKeptLine& line : content.lines) {
+            std::vector<int> moved(line.xy);
+            for (size_t k = 0; k < moved.size(); k += 2)
+                moved[k] = int(moved[k] + shift_x), moved[k + 1] = int(moved[k + 1] + shift_y);
+            draw_polyline(part, moved.data(), int(moved.size() / 2), line.rgb, line.pen_width);
+            for (size_t k = 0; k + 3 < line.xy.size(); k += 2) {
+                const int segment[4] = {int(line.xy[k] + x - source_x), int(line.xy[k + 1] + y - source_y),
+                                        int(line.xy[k + 2] + x - source_x),
+                                        int(line.xy[k + 3] + y - source_y)};
+                note_segment(dest, segment, line.pen_width);
+            }
+        }
+        return true;
+    }
+    // The stretched picture: each row of the copy read from its picture row through a column table.
+    const QImage& picture = content.picture;
+    std::vector<int32_t> columns(size_t(i_end - i_begin));
+    bool every_column_inside = true;
+    for (int64_t i = i_begin; i < i_end; ++i) {
+        int64_t sx = content.source_x + stretched_index(source_x + i, content.width, content.source_width);
+        bool inside = sx >= 0 && sx < picture.width();
+        columns[size_t(i - i_begin)] = inside ? int32_t(sx) : -1;
+        every_column_inside = every_column_inside && inside;
+    }
+    auto read_row = [&](QRgb* out, int64_t sy) {
+        const QRgb* from = sy >= 0 && sy < picture.height()
+                               ? reinterpret_cast<const QRgb*>(picture.constScanLine((int)sy))
+                               : nullptr;
+        if (!from)
+            std::fill(out, out + columns.size(), linux_rgb(0));
+        else if (every_column_inside)
+            for (size_t k = 0; k < columns.size(); ++k) out[k] = from[columns[k]];
+        else
+            for (size_t k = 0; k < columns.size(); ++k)
+                out[k] = columns[k] >= 0 ? from[columns[k]] : linux_rgb(0);
+    };
+    std::vector<QRgb> pixels(rop == ROP_SRCCOPY ? 0 : columns.size());
+    const QRgb* last_row = nullptr;  // the row read last, as it lies in the destination or in pixels
+    int64_t last_sy = INT64_MIN;
+    Canvas canvas(dest->image);
+    for (int64_t j = j_begin; j < j_end; ++j) {
+        int64_t sy = content.source_y + stretched_index(source_y + j, content.height, content.source_height);
+        QRgb* to = canvas.row(y + j) + x + i_begin;
+        // An enlarged picture repeats its rows: a row read before is copied, not read again.
+        if (rop == ROP_SRCCOPY) {
+            if (sy == last_sy)
+                std::memcpy(to, last_row, columns.size() * sizeof(QRgb));
+            else
+                read_row(to, sy);
+            last_row = to;
+        } else {
+            if (sy != last_sy) read_row(pixels.data(), sy);
+            blit_row(to, pixels.data(), i_end - i_begin, rop);
+        }
+        last_sy = sy;
+    }
+    note_drawn(dest, x + i_begin, y + j_begin, x + i_end, y + j_end);
+    return true;
+}
+
 }  // namespace
 
 void plat_stretch_picture(PlatSurface* dest, int x, int y, int width, int height, PlatPicture* picture,
                           int source_x, int source_y, int source_width, int source_height) {
-    if (!drawable(dest) || !picture || picture->image.isNull() || width <= 0 || height <= 0 ||
-        source_width <= 0 || source_height <= 0)
+    if (!dest || !picture || picture->image.isNull() || width <= 0 || height <= 0 || source_width <= 0 ||
+        source_height <= 0)
         return;
+    LinuxPendingContent& pending = dest->pending;
+    if (pending.pending && x == 0 && y == 0 && width == pending.width && height == pending.height) {
+        // Covers the whole surface: what it showed before is gone, the picture stands for it all.
+        pending.picture = picture->image;
+        pending.source_x = source_x, pending.source_y = source_y;
+        pending.source_width = source_width, pending.source_height = source_height;
+        pending.lines.clear();
+        return;
+    }
+    if (!drawable(dest)) return;
     const QImage& from = picture->image;
     int64_t i_begin = -(int64_t)x, i_end = (int64_t)dest->image->width() - x;
     int64_t j_begin = -(int64_t)y, j_end = (int64_t)dest->image->height() - y;
     clip_range(&i_begin, &i_end, width);
     clip_range(&j_begin, &j_end, height);
+    if (i_begin >= i_end || j_begin >= j_end) return;
+    // The source column of every destination column is the same on every row: worked out once.
+    std::vector<int64_t> columns(size_t(i_end - i_begin));
+    bool every_column_inside = true;
+    for (int64_t i = i_begin; i < i_end; ++i) {
+        int64_t sx = source_x + stretched_index(i, width, source_width);
+        bool inside = sx >= 0 && sx < from.width();
+        columns[size_t(i - i_begin)] = inside ? sx : -1;
+        every_column_inside = every_column_inside && inside;
+    }
+    Canvas canvas(dest->image);
+    int64_t last_row = -1, last_sy = -1;  // the destination row last drawn and its source row
     for (int64_t j = j_begin; j < j_end; ++j) {
         int64_t sy = source_y + stretched_index(j, height, source_height);
         if (sy < 0 || sy >= from.height()) continue;
-        const QRgb* source_row = reinterpret_cast<const QRgb*>(from.constScanLine((int)sy));
-        QRgb* to = row(dest->image, (int)(y + j));
-        for (int64_t i = i_begin; i < i_end; ++i) {
-            int64_t sx = source_x + stretched_index(i, width, source_width);
-            if (sx >= 0 && sx < from.width()) to[x + i] = source_row[sx];
+        QRgb* to = canvas.row(y + j) + x;
+        // An enlarged picture repeats source rows: a row drawn from the same one is copied whole.
+        if (every_column_inside && sy == last_sy) {
+            const QRgb* same = canvas.row(y + last_row) + x;
+            std::memcpy(to + i_begin, same + i_begin, size_t(i_end - i_begin) * sizeof(QRgb));
+        } else {
+            const QRgb* source_row = reinterpret_cast<const QRgb*>(from.constScanLine((int)sy));
+            for (int64_t i = i_begin; i < i_end; ++i) {
+                int64_t sx = columns[size_t(i - i_begin)];
+                if (sx >= 0) to[i] = source_row[sx];
+            }
         }
+        last_row = j, last_sy = sy;
     }
+    note_drawn(dest, x + i_begin, y + j_begin, x + i_end, y + j_end);
 }

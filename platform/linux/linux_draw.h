@@ -3,13 +3,40 @@
 // LIMITATIONS: pixels are Format_RGB32 (0xFFRRGGBB); the core's colours are 0x00BBGGRR.
 #pragma once
 #include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <vector>
 
 #include "platform/platform.h"
 
+// A line drawn on a memory surface that has no pixels yet, kept to be drawn when it gets them.
+struct LinuxKeptLine {
+    std::vector<int> xy;
+    QRgb rgb;
+    int pen_width;
+};
+
+// A memory surface gets its pixels only when a drawing needs them. Until then it stands for black,
+// or for a picture stretched over all of it, with lines drawn over the black; a copy from it works
+// that out at its destination. So the back buffer (a stretched picture) and the spiral's frame (lines
+// over black) need no client-size pixels of their own, and cost no copy of them.
+struct LinuxPendingContent {
+    bool pending = false;
+    int width = 0, height = 0;
+    QImage picture;  // null: black
+    int source_x = 0, source_y = 0, source_width = 0, source_height = 0;
+    std::vector<LinuxKeptLine> lines;
+};
+
+struct LinuxFillRecord;  // what was drawn on a window's image since it was last filled whole
+
 struct PlatSurface {
-    QImage* image;       // the pixels drawn on: own_pixels, or a window's image owned elsewhere
-    QImage own_pixels;   // a memory surface's pixels
-    PlatWindow* window;  // the window whose image this is; null for a memory surface
+    QImage* image;                     // the pixels drawn on: own_pixels, or a window's image owned elsewhere
+    QImage own_pixels;                 // a memory surface's pixels, once it has them
+    PlatWindow* window;                // the window whose image this is; null for a memory surface
+    LinuxPendingContent pending = {};  // a memory surface's content while it has no pixels
+    std::vector<QRect> changed = {};   // a window surface: what its drawing changed, for showing
+    LinuxFillRecord* fill_record = nullptr;  // a window surface: its image's record, once looked up
 };
 
 struct PlatPicture {
@@ -20,8 +47,15 @@ struct PlatPicture {
 // linux_release_window_surface. It is not counted by linux_live_surfaces.
 PlatSurface* linux_window_surface(QImage* image, PlatWindow* window);
 void linux_release_window_surface(PlatSurface* surface);
+// What drawing through a window surface changed on the window's image (a few rectangles, which may
+// reach beyond what really changed).
+QRegion linux_changed_region(const PlatSurface* surface);
 
 int linux_live_surfaces();  // memory surfaces created by plat_create_surface and not deleted
+
+// Text cells are drawn once per character and cell size and kept (see plat_text_out); false draws every
+// cell afresh, as a reference for tests. Either way what was kept so far is forgotten.
+void linux_keep_glyph_cells(bool keep);
 
 // The pixel at (x, y) as 0x00BBGGRR; 0xFFFFFFFF outside the surface.
 Colour linux_surface_pixel(PlatSurface* surface, int x, int y);

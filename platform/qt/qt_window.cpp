@@ -2,9 +2,12 @@
 // Windows' rules are kept where the program can see them: timer and paint messages coalesce, a paint
 // message comes only when the window system shows the window anew (never for the program's own
 // drawing), and nested modal loops keep dispatching queued messages so ticks go on behind them.
-// LIMITATIONS: one thread; a window's drawing surface keeps the size the window was created with
-// (the client area beyond it stays black); no keyboard messages; class names compare exactly.
+// LIMITATIONS: one thread; no keyboard messages; class names compare exactly. Under X11 the program
+// draws straight into Qt's backing store of the window, which follows the window's size (a resize
+// drops what was drawn, and the program repaints as it is told to on a resize); elsewhere its drawing
+// surface keeps the size the window was created with (the client area beyond it stays black).
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -89,7 +92,9 @@ class WindowWidget;
 
 struct PlatWindow {
     WindowProc proc = nullptr;
-    QImage image;  // what the program drew on the window; shown by the widget
+    QImage image;  // what the program drew on the window while it draws on an image of its own
+    bool drawing_in_store = false;  // the program draws straight into Qt's backing store (drawing_image)
+    int open_surfaces = 0;          // drawing surfaces of the window now held
     WindowWidget* widget = nullptr;
     std::vector<std::pair<int, QTimer*>> timers;  // by timer id
     QRect requested;                              // position and outer size asked for at creation
@@ -109,6 +114,7 @@ class WindowWidget : public QWidget {
 
    protected:
     void paintEvent(QPaintEvent* event) override {
+        if (window_->drawing_in_store) return;  // the backing store holds the program's drawing itself
         QPainter painter(this);
         const QRect drawn = window_->image.rect();
         for (const QRect& part : event->region()) {
@@ -161,8 +167,52 @@ class ExposeWatcher : public QObject {
     PlatWindow* window_;
 };
 
-void show_drawing(PlatWindow* window) {
-    if (window && window->widget) window->widget->update();
+// Qt's backing store of the window as an image the drawing can go to, or null: only under X11 (other
+// window systems may hand out a different buffer for each frame), with one image pixel per screen pixel
+// and four bytes a pixel. Qt may keep an alpha byte even for an opaque window, which the window system
+// then ignores; every pixel drawn here is opaque, so such an image takes the same values.
+QImage* store_image(PlatWindow* window) {
+    if (!window->widget || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    QBackingStore* store = window->widget->backingStore();
+    QPaintDevice* device = store ? store->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    QWindow* handle = window->widget->windowHandle();
+    bool opaque_alpha =
+        image->format() == QImage::Format_ARGB32_Premultiplied && handle && !handle->format().hasAlpha();
+    if (image->isNull() || (image->format() != QImage::Format_RGB32 && !opaque_alpha) ||
+        image->devicePixelRatio() != 1.0)
+        return nullptr;
+    return image;
+}
+
+// The image the program's drawing on the window goes to. Once Qt's backing store of the window is
+// ready that is the store itself, so the window's pixels are held once, not twice (an image of a
+// 3840 x 2160 screen takes 33 MB); until then, or where the store cannot serve, an image of the
+// window's own, which the widget shows when it paints. What was drawn on that one moves over.
+QImage* drawing_image(PlatWindow* window) {
+    QImage* store = store_image(window);
+    if (store) {
+        if (!window->drawing_in_store && !window->image.isNull()) {
+            QPainter painter(store);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(0, 0, window->image);
+        }
+        window->image = QImage();
+        window->drawing_in_store = true;
+        return store;
+    }
+    window->drawing_in_store = false;
+    if (window->image.isNull()) {
+        window->image = QImage(window->requested.size(), QImage::Format_RGB32);
+        window->image.fill(Qt::black);
+    }
+    return &window->image;
+}
+
+// Only what the drawing changed is shown anew: a small item must not cost a repaint of the screen.
+void show_drawing(PlatWindow* window, const QRegion& changed) {
+    if (window && window->widget && !changed.isEmpty()) window->widget->update(changed);
 }
 
 QRect work_area() {
@@ -273,8 +323,6 @@ PlatWindow* plat_create_window(const char* class_name, const char* title, int x,
     width = std::clamp(width, 1, LARGEST_SURFACE);
     height = std::clamp(height, 1, LARGEST_SURFACE);
     window->requested = QRect(x, y, width, height);
-    window->image = QImage(width, height, QImage::Format_RGB32);
-    window->image.fill(Qt::black);
     window->widget = new WindowWidget(window);
     window->widget->setWindowTitle(qt_text(title));
     window->widget->move(x, y);
@@ -407,12 +455,21 @@ void plat_cursor_pos(int* x, int* y) {
 
 PlatSurface* plat_get_window_surface(PlatWindow* window) {
     static QImage nowhere(1, 1, QImage::Format_RGB32);  // drawing without a window goes nowhere
-    return linux_window_surface(window ? &window->image : &nowhere, window);
+    if (!window || window->destroyed) return linux_window_surface(&nowhere, nullptr);
+    QImage* image = drawing_image(window);
+    // The X server may still be reading what was shown last; the store waits for it before we write.
+    if (window->drawing_in_store && window->open_surfaces++ == 0)
+        window->widget->backingStore()->beginPaint(QRegion(image->rect()));
+    return linux_window_surface(image, window);
 }
 
 void plat_release_window_surface(PlatWindow* window, PlatSurface* surface) {
+    QRegion changed = linux_changed_region(surface);
     linux_release_window_surface(surface);
-    show_drawing(window);
+    if (!window || window->destroyed) return;
+    if (window->drawing_in_store && window->open_surfaces > 0 && --window->open_surfaces == 0)
+        window->widget->backingStore()->endPaint();
+    show_drawing(window, changed);
 }
 
 PlatSurface* plat_begin_paint(PlatWindow* window) {
