@@ -1,6 +1,7 @@
 // bench_content.cpp: sentences from every shipped grammar, loading the word list and the grammars,
 // and start-up up to the first tick.
-// LIMITATIONS: grammars that keep variables in the settings file write it as they would in use.
+// LIMITATIONS: grammars that keep variables in the settings file write it as they would in use: behind
+// the sentence, as the Linux program does, and (sentence_synchronous) before it goes on.
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/startup.h"
 #include "bench/bench_program.h"
 #include "content/content.h"
+#include "platform/linux/linux_profile.h"
 #include "platform/linux/linux_text.h"
 
 namespace {
@@ -30,15 +32,19 @@ std::vector<std::filesystem::path> shipped_grammars() {
 // The grammar as the program names it: Shift-JIS with '\' separators.
 std::string program_path(const std::filesystem::path& file) { return core_path(file.string()); }
 
-void sentence(benchmark::State& state, std::filesystem::path grammar) {
+// With write_behind, settings writes go through the queue the Linux program uses; without it, each
+// variable stored rewrites the file before the sentence goes on.
+void sentence(benchmark::State& state, std::filesystem::path grammar, bool write_behind) {
     start_program(UHD_4K);
     load_grammar(program_path(grammar).c_str());
     if (app.grammar_size == 0) state.SkipWithError("the grammar did not load");
     seed_random(BENCH_SEED);
+    if (write_behind) linux_profile_start_writer();
     for (auto _ : state) {
         generate_sentence();
         split_sentence();
     }
+    if (write_behind) linux_profile_stop_writer();
 }
 
 void grammar_load(benchmark::State& state, std::filesystem::path grammar) {
@@ -70,7 +76,8 @@ void start_up(benchmark::State& state, ScreenSize size) {
 void register_content_benchmarks() {
     for (const std::filesystem::path& grammar : shipped_grammars()) {
         std::string name = grammar.filename().string();
-        benchmark::RegisterBenchmark(("sentence/" + name).c_str(), sentence, grammar);
+        benchmark::RegisterBenchmark(("sentence/" + name).c_str(), sentence, grammar, true);
+        benchmark::RegisterBenchmark(("sentence_synchronous/" + name).c_str(), sentence, grammar, false);
         benchmark::RegisterBenchmark(("load_grammar/" + name).c_str(), grammar_load, grammar);
     }
     benchmark::RegisterBenchmark("load_word_list", word_list_load);

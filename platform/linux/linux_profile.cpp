@@ -1,6 +1,7 @@
 // linux_profile.cpp: INI reading and atomic rewriting with the Windows profile rules.
 // LIMITATIONS: names match ASCII letters without case, every other byte exactly; the file is read
-// whole on each call (no caching), so a change made by someone else is seen at once.
+// whole on each call (no caching), so a change made by someone else is seen at once. With the writer
+// started, a failed write is not reported and a killed program loses the writes still queued.
 #include "platform/linux/linux_profile.h"
 
 #include <fcntl.h>
@@ -13,8 +14,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/linux/linux_text.h"
@@ -256,6 +262,11 @@ std::string line_end_before(const std::string& content, size_t at) {
 // A line break in a name or value would start a line of its own in the file: keep only the first line.
 std::string one_line(const char* text) { return std::string(text, strcspn(text, "\r\n")); }
 
+// The file as on disk with the writes still queued for it applied over it, so a read right after a
+// write sees the new value. The queue is taken before the disk is read, so a write that lands in
+// between is still seen (applied twice, to the same effect).
+bool read_with_pending_writes(const std::string& path, std::string* content);
+
 }  // namespace
 
 std::string linux_profile_path(const char* file) {
@@ -271,7 +282,7 @@ int linux_profile_read(const char* section, const char* key, const char* default
     std::string value = default_value ? default_value : "";
     while (!value.empty() && value.back() == ' ') value.pop_back();
     std::string content;
-    if (section && key && file && load_file(linux_profile_path(file), &content) == LOAD_OK) {
+    if (section && key && file && read_with_pending_writes(linux_profile_path(file), &content)) {
         Place place = find_key(content, trim(section), trim(key));
         if (place.key_found) {
             value = trim(content.substr(place.key.value_begin, place.key.end - place.key.value_begin));
@@ -283,12 +294,40 @@ int linux_profile_read(const char* section, const char* key, const char* default
     return (int)strlen(out);
 }
 
-bool linux_profile_write(const char* section, const char* key, const char* value, const char* file) {
-    if (!section || !key || !value || !file) return false;
-    std::string path = linux_profile_path(file);
-    if (is_bare_name(file)) {
+namespace {
+
+// One write as it will be applied: the section, key and value already cut to their first line.
+struct PendingWrite {
+    std::string path;    // linux_profile_path of the file
+    std::string folder;  // the settings folder to create first, for a bare name; else empty
+    std::string section, key, value;
+};
+
+PendingWrite pending_write(const char* section, const char* key, const char* value, const char* file) {
+    return {linux_profile_path(file), is_bare_name(file) ? config_folder() : std::string(),
+            trim(one_line(section)), trim(one_line(key)), one_line(value)};
+}
+
+void apply_write(std::string& content, const PendingWrite& write) {
+    Place place = find_key(content, write.section, write.key);
+    std::string entry = (place.key_found ? place.key.name : write.key) + "=" + write.value;
+    if (place.key_found) {
+        content.replace(place.key.begin, place.key.end - place.key.begin, entry);
+    } else if (place.section_found) {
+        size_t at = place.last_in_section.next;
+        content.insert(at, line_end_before(content, at) + entry + "\r\n");
+    } else {
+        content += line_end_before(content, content.size()) + "[" + write.section + "]\r\n" + entry + "\r\n";
+    }
+}
+
+// One locked read-modify-write of a file with every given write applied in order, so a burst of writes
+// costs one replacement and what others changed meanwhile stays.
+bool write_to_file(const PendingWrite* writes, size_t count) {
+    std::string path = writes[0].path;
+    if (!writes[0].folder.empty()) {
         std::error_code ignored;
-        std::filesystem::create_directories(config_folder(), ignored);
+        std::filesystem::create_directories(writes[0].folder, ignored);
     }
     // Rewrite the file a symbolic link points to, not the link itself.
     char resolved[PATH_MAX];
@@ -299,17 +338,110 @@ bool linux_profile_write(const char* section, const char* key, const char* value
     LoadResult loaded = load_file(path, &content);
     if (loaded == LOAD_FAILED) return false;
     std::string old_content = content;
-    std::string section_name = trim(one_line(section)), key_name = trim(one_line(key));
-    Place place = find_key(content, section_name, key_name);
-    std::string entry = (place.key_found ? place.key.name : key_name) + "=" + one_line(value);
-    if (place.key_found) {
-        content.replace(place.key.begin, place.key.end - place.key.begin, entry);
-    } else if (place.section_found) {
-        size_t at = place.last_in_section.next;
-        content.insert(at, line_end_before(content, at) + entry + "\r\n");
-    } else {
-        content += line_end_before(content, content.size()) + "[" + section_name + "]\r\n" + entry + "\r\n";
-    }
+    for (size_t i = 0; i < count; ++i) apply_write(content, writes[i]);
     if (loaded == LOAD_OK && content == old_content) return true;  // nothing to change: spare the disk
     return replace_file(path, content);
+}
+
+// [SECTION] write-behind: writes queue here and a worker thread applies them, a file's queued writes
+// in one replacement. Everything below is shared with the worker and guarded by writer_mutex.
+std::mutex writer_mutex;
+std::condition_variable writer_wake, writer_idle;
+std::thread writer_thread;
+bool writer_running = false, writer_stopping = false;
+std::deque<PendingWrite> queued_writes;
+std::vector<PendingWrite> writes_in_progress;  // taken by the worker, not yet on disk
+
+void writer_loop() {
+    std::unique_lock<std::mutex> hold(writer_mutex);
+    for (;;) {
+        writer_wake.wait(hold, [] { return writer_stopping || !queued_writes.empty(); });
+        if (queued_writes.empty()) break;
+        std::string path = queued_writes.front().path;
+        auto others = std::stable_partition(queued_writes.begin(), queued_writes.end(),
+                                            [&](const PendingWrite& write) { return write.path == path; });
+        writes_in_progress.assign(std::make_move_iterator(queued_writes.begin()),
+                                  std::make_move_iterator(others));
+        queued_writes.erase(queued_writes.begin(), others);
+        hold.unlock();
+        // Failures are dropped as a caller drops a failed write; the file stays whole either way.
+        write_to_file(writes_in_progress.data(), writes_in_progress.size());
+        hold.lock();
+        writes_in_progress.clear();
+        if (queued_writes.empty()) writer_idle.notify_all();
+    }
+    // Under the lock with the queue empty, so no write can be queued after the last one was written.
+    writer_running = false;
+    writer_idle.notify_all();
+}
+
+// The writes to path not yet on disk, oldest first.
+std::vector<PendingWrite> writes_not_on_disk(const std::string& path) {
+    std::vector<PendingWrite> found;
+    std::lock_guard<std::mutex> hold(writer_mutex);
+    for (const PendingWrite& write : writes_in_progress)
+        if (write.path == path) found.push_back(write);
+    for (const PendingWrite& write : queued_writes)
+        if (write.path == path) found.push_back(write);
+    return found;
+}
+
+bool read_with_pending_writes(const std::string& path, std::string* content) {
+    std::vector<PendingWrite> pending = writes_not_on_disk(path);
+    LoadResult loaded = load_file(path, content);
+    if (loaded == LOAD_FAILED || (loaded == LOAD_MISSING && pending.empty())) return false;
+    for (const PendingWrite& write : pending) apply_write(*content, write);
+    return true;
+}
+
+}  // namespace
+
+void linux_profile_start_writer() {
+    static bool exit_hook = (std::atexit(linux_profile_stop_writer), true);
+    (void)exit_hook;
+    std::lock_guard<std::mutex> hold(writer_mutex);
+    if (writer_running) return;
+    writer_running = true;
+    writer_thread = std::thread(writer_loop);
+}
+
+void linux_profile_flush() {
+    std::unique_lock<std::mutex> hold(writer_mutex);
+    writer_idle.wait(hold, [] { return queued_writes.empty() && writes_in_progress.empty(); });
+}
+
+void linux_profile_stop_writer() {
+    {
+        std::lock_guard<std::mutex> hold(writer_mutex);
+        if (!writer_running || writer_stopping) return;
+        writer_stopping = true;
+    }
+    writer_wake.notify_all();
+    writer_thread.join();
+    std::lock_guard<std::mutex> hold(writer_mutex);
+    writer_stopping = false;
+}
+
+bool linux_profile_write(const char* section, const char* key, const char* value, const char* file) {
+    if (!section || !key || !value || !file) return false;
+    PendingWrite write = pending_write(section, key, value, file);
+    {
+        std::lock_guard<std::mutex> hold(writer_mutex);
+        if (writer_running) {
+            // A key queued again gives its latest queued write the new value: nothing after that write
+            // touches the key, so the same text results, and a sentence storing variables faster than
+            // the disk takes them keeps the queue to one entry a key.
+            for (auto queued = queued_writes.rbegin(); queued != queued_writes.rend(); ++queued) {
+                if (queued->path == write.path && names_equal(queued->section, write.section) &&
+                    names_equal(queued->key, write.key)) {
+                    queued->value = std::move(write.value);
+                    return true;
+                }
+            }
+            queued_writes.push_back(std::move(write));
+            writer_wake.notify_one();
+            return true;
+        }
+    }
+    return write_to_file(&write, 1);
 }

@@ -14,6 +14,15 @@ int linux_profile_read(const char* section, const char* key, const char* default
 // in several programs take turns, so one never undoes a change that another made meanwhile.
 bool linux_profile_write(const char* section, const char* key, const char* value, const char* file);
 
+// Write-behind, for the desktop program: while the writer runs, a write is queued and returns true at
+// once; a worker thread applies a file's queued writes in one locked rewrite, and a read sees the file
+// with the writes still queued applied over it. A write that then fails is lost, as a crash would
+// lose it. Without the writer (tests, headless), writes happen before linux_profile_write returns.
+// Stop writes everything queued before it returns; it also runs at exit() when the writer was started.
+void linux_profile_start_writer();
+void linux_profile_flush();  // returns when every write queued so far is on disk (or has failed)
+void linux_profile_stop_writer();
+
 // The native path a profile file name stands for.
 std::string linux_profile_path(const char* file);
 

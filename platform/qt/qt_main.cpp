@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "platform/linux/linux_profile.h"
 #include "platform/linux/linux_text.h"
 #include "platform/qt/qt_backend.h"
 
@@ -81,8 +82,13 @@ int main(int argc, char** argv) {
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qt_texts);
 
+    // Settings writes (a sentence may store variables on every tick) go to disk behind the display;
+    // every way out writes what is still queued.
+    linux_profile_start_writer();
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { linux_profile_flush(); });
     const std::string line = command_line(argc, argv);
     const int code = app_main(nullptr, nullptr, line.c_str(), SHOW_NORMAL);
+    linux_profile_stop_writer();
     qt_sound_shutdown();
     return code;
 }
