@@ -16,17 +16,18 @@
 namespace {
 
 constexpr uint32_t OPEN_FLAGS = ASK_FILEMUSTEXIST | ASK_PATHMUSTEXIST | ASK_HIDEREADONLY;  // 0x1804
-constexpr const char* SENTENCE_FOLDER = "\x95\x5c\x8e\xa6\x83""f\x81[\x83^\x5c";  // 表示データ\ .
+constexpr const char* SENTENCE_FOLDER = "\x95\x5c\x8e\xa6\x83\x66\x81[\x83^\x5c";  // 表示データ\ .
 
 // The filters are label and pattern pairs; the literal's own NUL ends the list with a second NUL.
 constexpr const char GRAMMAR_FILTER[] = "kiv Files(*.kiv)\0*.kiv\0All Files(*.*)\0*.*\0";
 constexpr const char PICTURE_FILTER[] = "Exe Files(*.bmp)\0*.bmp\0All Files(*.*)\0*.*\0";
-constexpr const char* GRAMMAR_TITLE = "\x82j\x82h\x82u\x83t\x83@\x83""C\x83\x8b\x82\xf0\x8aJ\x82\xad";  // ＫＩＶファイルを開く
-constexpr const char* PICTURE_TITLE = "\x83t\x83@\x83""C\x83\x8b\x82\xf0\x8aJ\x82\xad";  // ファイルを開く
+constexpr const char* GRAMMAR_TITLE =
+    "\x82j\x82h\x82u\x83t\x83@\x83\x43\x83\x8b\x82\xf0\x8aJ\x82\xad";  // ＫＩＶファイルを開く
+constexpr const char* PICTURE_TITLE = "\x83t\x83@\x83\x43\x83\x8b\x82\xf0\x8aJ\x82\xad";  // ファイルを開く
 // マウスの左ボタンを押すと次の迷路が出ます。
 constexpr const char* MAZE_MESSAGE =
-    "\x83}\x83""E\x83X\x82\xcc\x8d\xb6\x83{\x83^\x83\x93\x82\xf0\x89\x9f\x82\xb7\x82\xc6\x8e\x9f\x82\xcc\x96\xc0"
-    "\x98H\x82\xaa\x8fo\x82\xdc\x82\xb7\x81""B";
+    "\x83}\x83\x45\x83X\x82\xcc\x8d\xb6\x83{\x83^\x83\x93\x82\xf0\x89\x9f\x82\xb7\x82\xc6\x8e\x9f\x82\xcc\x96\xc0"
+    "\x98H\x82\xaa\x8fo\x82\xdc\x82\xb7\x81\x42";
 constexpr const char* HELP_PAGE =
     "\x82\xcd\x82\xb6\x82\xdf\x82\xc9\x82\xa8\x93\xc7\x82\xdd\x82\xad\x82\xbe\x82\xb3\x82\xa2";  // はじめにお読みください
 
@@ -36,10 +37,10 @@ const int reminder_minutes[] = {0, 3, 5, 10, 15, 30};                  // 310..3
 // The pictures of 602..607, beside the program.
 const char* const preset_pictures[] = {
     "start",
-    "\x8d\x95",                                      // 黒
-    "\x94\x92",                                      // 白
-    "\x83^\x83""C\x83\x8b",                          // タイル
-    "\x89\x9c\x8ds\x82\xab",                         // 奥行き
+    "\x8d\x95",                                       // 黒
+    "\x94\x92",                                       // 白
+    "\x83^\x83\x43\x83\x8b",                          // タイル
+    "\x89\x9c\x8ds\x82\xab",                          // 奥行き
     "\x8e\x8b\x96\xec\x82\xf0\x8dL\x82\xb0\x82\xe9",  // 視野を広げる
 };
 
@@ -165,7 +166,7 @@ void colour_naming() {
     app.iroset = 1;
     write_setting("mozi", "0");
     app.mozi = 3;
-    grammar_path("\x90""F");  // 色
+    grammar_path("\x90\x46");  // 色
     write_setting("bunfilename", app.bunfilename);
     load_grammar(app.bunfilename);
     start_sentences();
@@ -245,37 +246,65 @@ int ask_open_file(PlatWindow* owner, const char* filter, char* buffer, uint32_t 
 }
 
 void run_command(int id) {
-    if (id >= CMD_TIME_FIRST && id <= CMD_TIME_LAST) return fixed_display_time(fixed_timeends[id - CMD_TIME_FIRST]);
+    if (id >= CMD_TIME_FIRST && id <= CMD_TIME_LAST)
+        return fixed_display_time(fixed_timeends[id - CMD_TIME_FIRST]);
     if (id >= CMD_COLOUR_FIRST && id <= CMD_COLOUR_LAST) return single_colour(id - CMD_COLOUR_FIRST);
-    if (id >= CMD_TIMER_FIRST && id <= CMD_TIMER_LAST) return reminder_interval(reminder_minutes[id - CMD_TIMER_FIRST]);
+    if (id >= CMD_TIMER_FIRST && id <= CMD_TIMER_LAST)
+        return reminder_interval(reminder_minutes[id - CMD_TIMER_FIRST]);
     if (id >= CMD_PICTURE_FIRST_PRESET && id <= CMD_PICTURE_LAST_PRESET) return preset_picture(id);
     if (id >= CMD_SPIRAL_FIRST && id <= CMD_SPIRAL_LAST) return spiral(id - CMD_SPIRAL_FIRST + 1);
     switch (id) {
-        case CMD_TIME_STOP: return fixed_display_time(TIMEEND_STOP);
-        case CMD_TIME_RANDOM: return random_display_time(1);
-        case CMD_TIME_RANDOM_1F: return random_display_time(2);
-        case CMD_TIME_FOLLOW: return follow_with_mouse();
-        case CMD_COLOUR_VARIOUS: return various_colours();
-        case CMD_COLOUR_NAMING: return colour_naming();
-        case CMD_HELP: return help();
-        case CMD_FOUR_POINTS: return motion_pattern(0);
-        case CMD_RANDOM_PLACES: return motion_pattern(1);
-        case CMD_MODE_2: return motion_pattern(2);
-        case CMD_MODE_3: return motion_pattern(3);
-        case CMD_EXIT: return plat_destroy_window(app.main_window);
-        case CMD_CIRCLE: return item_kind(0, false);
-        case CMD_HIRAGANA: return item_kind(1, false);
-        case CMD_IDIOM: return item_kind(2, true);
-        case CMD_SPEED_READING: return speed_reading();
-        case CMD_CROSS: return item_kind(4, true);
-        case CMD_SIZE_NORMAL: return item_size(1);
-        case CMD_SIZE_LARGE: return item_size(2);
-        case CMD_PICTURE_FILE: return picture_from_dialog();
-        case CMD_BACK: return back_to_items();
-        case CMD_MAZE_10: return maze(10);
-        case CMD_MAZE_20: return maze(20);
-        case CMD_SOUND_OFF: return sound(0);
-        case CMD_SOUND_ON: return sound(1);
-        case CMD_STARS: return moving_points();
+        case CMD_TIME_STOP:
+            return fixed_display_time(TIMEEND_STOP);
+        case CMD_TIME_RANDOM:
+            return random_display_time(1);
+        case CMD_TIME_RANDOM_1F:
+            return random_display_time(2);
+        case CMD_TIME_FOLLOW:
+            return follow_with_mouse();
+        case CMD_COLOUR_VARIOUS:
+            return various_colours();
+        case CMD_COLOUR_NAMING:
+            return colour_naming();
+        case CMD_HELP:
+            return help();
+        case CMD_FOUR_POINTS:
+            return motion_pattern(0);
+        case CMD_RANDOM_PLACES:
+            return motion_pattern(1);
+        case CMD_MODE_2:
+            return motion_pattern(2);
+        case CMD_MODE_3:
+            return motion_pattern(3);
+        case CMD_EXIT:
+            return plat_destroy_window(app.main_window);
+        case CMD_CIRCLE:
+            return item_kind(0, false);
+        case CMD_HIRAGANA:
+            return item_kind(1, false);
+        case CMD_IDIOM:
+            return item_kind(2, true);
+        case CMD_SPEED_READING:
+            return speed_reading();
+        case CMD_CROSS:
+            return item_kind(4, true);
+        case CMD_SIZE_NORMAL:
+            return item_size(1);
+        case CMD_SIZE_LARGE:
+            return item_size(2);
+        case CMD_PICTURE_FILE:
+            return picture_from_dialog();
+        case CMD_BACK:
+            return back_to_items();
+        case CMD_MAZE_10:
+            return maze(10);
+        case CMD_MAZE_20:
+            return maze(20);
+        case CMD_SOUND_OFF:
+            return sound(0);
+        case CMD_SOUND_ON:
+            return sound(1);
+        case CMD_STARS:
+            return moving_points();
     }
 }

@@ -14,59 +14,60 @@ struct MenuItem {
 };
 
 const MenuItem timing_items[] = {
-    {2023, "\x83}\x83""E\x83X\x82\xc5\x92\xc7\x82\xa4\x82\xc6\x90i\x82\xde"},  // マウスで追うと進む
-    {2020, "\x83\x89\x83\x93\x83_\x83\x80"},                                  // ランダム
-    {2021, "\x83\x89\x83\x93\x83_\x83\x80 f/1\x82\xe4\x82\xe7\x82\xac"},      // ランダム f/1ゆらぎ
+    {2023, "\x83}\x83\x45\x83X\x82\xc5\x92\xc7\x82\xa4\x82\xc6\x90i\x82\xde"},  // マウスで追うと進む
+    {2020, "\x83\x89\x83\x93\x83_\x83\x80"},                                    // ランダム
+    {2021, "\x83\x89\x83\x93\x83_\x83\x80 f/1\x82\xe4\x82\xe7\x82\xac"},        // ランダム f/1ゆらぎ
     // STOP 左クリックで進みます。
-    {2100, "STOP \x8d\xb6\x83N\x83\x8a\x83""b\x83N\x82\xc5\x90i\x82\xdd\x82\xdc\x82\xb7\x81""B"},
-    {2000, "0.800\x95""b"},  // 0.800秒
-    {2001, "0.700\x95""b"},
-    {2002, "0.600\x95""b"},
-    {2003, "0.500\x95""b"},
-    {2004, "0.400\x95""b"},
-    {2005, "0.300\x95""b"},
-    {2006, "0.200\x95""b"},
-    {2007, "0.100\x95""b"},
-    {2008, "0.075\x95""b"},
-    {2009, "0.050\x95""b"},
-    {2010, "0.025\x95""b"},
+    {2100, "STOP \x8d\xb6\x83N\x83\x8a\x83\x62\x83N\x82\xc5\x90i\x82\xdd\x82\xdc\x82\xb7\x81\x42"},
+    {2000, "0.800\x95\x62"},  // 0.800秒
+    {2001, "0.700\x95\x62"},
+    {2002, "0.600\x95\x62"},
+    {2003, "0.500\x95\x62"},
+    {2004, "0.400\x95\x62"},
+    {2005, "0.300\x95\x62"},
+    {2006, "0.200\x95\x62"},
+    {2007, "0.100\x95\x62"},
+    {2008, "0.075\x95\x62"},
+    {2009, "0.050\x95\x62"},
+    {2010, "0.025\x95\x62"},
 };
 
 const MenuItem background_items[] = {
     // BMPファイルを読み込みます
-    {601, "BMP\x83t\x83@\x83""C\x83\x8b\x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x82\xdc\x82\xb7"},
+    {601, "BMP\x83t\x83@\x83\x43\x83\x8b\x82\xf0\x93\xc7\x82\xdd\x8d\x9e\x82\xdd\x82\xdc\x82\xb7"},
     {602, "\x83I\x83\x8a\x83W\x83i\x83\x8b"},  // オリジナル
-    {603, "\x8d\x95"},                          // 黒
-    {604, "\x94\x92"},                          // 白
-    {605, "\x83^\x83""C\x83\x8b"},              // タイル
-    {606, "\x8f\xe3\x89\xba"},                  // 上下
+    {603, "\x8d\x95"},                         // 黒
+    {604, "\x94\x92"},                         // 白
+    {605, "\x83^\x83\x43\x83\x8b"},            // タイル
+    {606, "\x8f\xe3\x89\xba"},                 // 上下
     // 中心の●を見て視野を増やす
-    {607, "\x92\x86\x90S\x82\xcc\x81\x9c\x82\xf0\x8c\xa9\x82\xc4\x8e\x8b\x96\xec\x82\xf0\x91\x9d\x82\xe2\x82\xb7"},
+    {607,
+     "\x92\x86\x90S\x82\xcc\x81\x9c\x82\xf0\x8c\xa9\x82\xc4\x8e\x8b\x96\xec\x82\xf0\x91\x9d\x82\xe2\x82\xb7"},
 };
 
 const MenuItem colour_items[] = {
-    {301, "\x8d\x95\x90""F"},  // 黒色
-    {302, "\x90\xd4\x90""F"},  // 赤色
-    {303, "\x89\xa9\x90""F"},  // 黄色
-    {304, "\x97\xce\x90""F"},  // 緑色
-    {305, "\x90\x85\x90""F"},  // 水色
-    {306, "\x90\xc2\x90""F"},  // 青色
-    {307, "\x8e\x87\x90""F"},  // 紫色
-    {308, "\x94\x92\x90""F"},  // 白色
-    {300, "\x90""F\x81X"},     // 色々
+    {301, "\x8d\x95\x90\x46"},  // 黒色
+    {302, "\x90\xd4\x90\x46"},  // 赤色
+    {303, "\x89\xa9\x90\x46"},  // 黄色
+    {304, "\x97\xce\x90\x46"},  // 緑色
+    {305, "\x90\x85\x90\x46"},  // 水色
+    {306, "\x90\xc2\x90\x46"},  // 青色
+    {307, "\x8e\x87\x90\x46"},  // 紫色
+    {308, "\x94\x92\x90\x46"},  // 白色
+    {300, "\x90\x46\x81X"},     // 色々
 };
 
 const MenuItem timer_items[] = {
-    {310, "\x82n\x82""e\x82""e"},     // ＯＦＦ
-    {311, "\x81@\x82R\x95\xaa"},      // 　３分
-    {312, "\x81@\x82T\x95\xaa"},      // 　５分
-    {313, "\x82P\x82O\x95\xaa"},      // １０分
-    {314, "\x82P\x82T\x95\xaa"},      // １５分
-    {315, "\x82R\x82O\x95\xaa"},      // ３０分
+    {310, "\x82n\x82\x65\x82\x65"},  // ＯＦＦ
+    {311, "\x81@\x82R\x95\xaa"},     // 　３分
+    {312, "\x81@\x82T\x95\xaa"},     // 　５分
+    {313, "\x82P\x82O\x95\xaa"},     // １０分
+    {314, "\x82P\x82T\x95\xaa"},     // １５分
+    {315, "\x82R\x82O\x95\xaa"},     // ３０分
 };
 
 const MenuItem size_items[] = {
-    {511, "\x95\x81\x92\xca"},      // 普通
+    {511, "\x95\x81\x92\xca"},          // 普通
     {522, "\x91\xe5\x82\xab\x82\xa2"},  // 大きい
 };
 
@@ -74,16 +75,17 @@ const MenuItem pattern_items[] = {
     // 四点　目を適度に動かします
     {401, "\x8el\x93_\x81@\x96\xda\x82\xf0\x93K\x93x\x82\xc9\x93\xae\x82\xa9\x82\xb5\x82\xdc\x82\xb7"},
     // ランダム　目も使い、頭を柔軟にします
-    {402, "\x83\x89\x83\x93\x83_\x83\x80\x81@\x96\xda\x82\xe0\x8eg\x82\xa2\x81""A\x93\xaa\x82\xf0\x8f_\x93\xee"
-          "\x82\xc9\x82\xb5\x82\xdc\x82\xb7"},
+    {402,
+     "\x83\x89\x83\x93\x83_\x83\x80\x81@\x96\xda\x82\xe0\x8eg\x82\xa2\x81\x41\x93\xaa\x82\xf0\x8f_\x93\xee"
+     "\x82\xc9\x82\xb5\x82\xdc\x82\xb7"},
 };
 
 const MenuItem kind_items[] = {
-    {505, "\x8f\x5c\x8e\x9a"},                              // 十字
+    {505, "\x8f\x5c\x8e\x9a"},                                   // 十字
     {504, "\x91\xac\x93\xc7;\x8bL\x89\xaf;\x83\x82\x81[\x83h"},  // 速読;記憶;モード
-    {501, "\x81\x9b\x83\x82\x81[\x83h"},                    // ○モード
-    {502, "\x82\xd0\x82\xe7\x82\xaa\x82\xc8"},              // ひらがな
-    {503, "\x8el\x95\xb6\x8e\x9a\x8fn\x8c\xea"},            // 四文字熟語
+    {501, "\x81\x9b\x83\x82\x81[\x83h"},                         // ○モード
+    {502, "\x82\xd0\x82\xe7\x82\xaa\x82\xc8"},                   // ひらがな
+    {503, "\x8el\x95\xb6\x8e\x9a\x8fn\x8c\xea"},                 // 四文字熟語
 };
 
 const MenuItem maze_items[] = {
@@ -97,10 +99,10 @@ const MenuItem sound_items[] = {
 };
 
 const MenuItem spiral_items[] = {
-    {861, "\x89""E\x8a\xaa\x82\xab\x8fW\x92\x86"},                      // 右巻き集中
-    {862, "\x89""E\x8a\xaa\x82\xab\x89\xf0\x82\xab\x82\xd9\x82\xae\x82\xb5"},  // 右巻き解きほぐし
+    {861, "\x89\x45\x8a\xaa\x82\xab\x8fW\x92\x86"},                             // 右巻き集中
+    {862, "\x89\x45\x8a\xaa\x82\xab\x89\xf0\x82\xab\x82\xd9\x82\xae\x82\xb5"},  // 右巻き解きほぐし
     {863, "\x8d\xb6\x8a\xaa\x82\xab\x89\xf0\x82\xab\x82\xd9\x82\xae\x82\xb5"},  // 左巻き解きほぐし
-    {864, "\x8d\xb6\x8a\xaa\x82\xab\x8fW\x92\x86"},                     // 左巻き集中
+    {864, "\x8d\xb6\x8a\xaa\x82\xab\x8fW\x92\x86"},                             // 左巻き集中
 };
 
 template <int N>
@@ -125,7 +127,7 @@ void mark_pair(PlatMenu* menu, int first, int second, int value) {
     check(menu, second, value == 1);
 }
 
-const int reminder_ticks[] = {0, 7200, 12000, 24000, 36000, 72000};  // 310..315
+const int reminder_ticks[] = {0, 7200, 12000, 24000, 36000, 72000};    // 310..315
 const int fixed_timeends[] = {32, 28, 24, 20, 16, 12, 8, 4, 3, 2, 1};  // 2000..2010
 
 void sync_display_time() {
@@ -157,21 +159,22 @@ void build_menus() {
     app.timing_menu = make_submenu(timing_items);
 
     PlatMenu* m = app.main_menu = plat_create_popup_menu();
-    plat_append_submenu(m, app.timing_menu, "\x95\x5c\x8e\xa6\x8e\x9e\x8a\xd4");     // 表示時間
-    plat_append_submenu(m, app.background_menu, "\x94w\x8ci");                      // 背景
-    plat_append_submenu(m, app.colour_menu, "\x90""F");                             // 色
-    plat_append_submenu(m, app.timer_menu, "\x83^\x83""C\x83}\x81[");               // タイマー
-    plat_append_submenu(m, app.size_menu, "\x91\xe5\x82\xab\x82\xb3");              // 大きさ
-    plat_append_submenu(m, app.pattern_menu, "\x95\x5c\x8e\xa6\x96@");              // 表示法
-    plat_append_submenu(m, app.kind_menu, "\x95\x5c\x8e\xa6\x83\x82\x81[\x83h");    // 表示モード
-    plat_append_submenu(m, app.maze_menu, "\x96\xc0\x98H\x83\x82\x81[\x83h");       // 迷路モード
-    plat_append_submenu(m, app.sound_menu, "\x89\xb9");                             // 音
+    plat_append_submenu(m, app.timing_menu, "\x95\x5c\x8e\xa6\x8e\x9e\x8a\xd4");  // 表示時間
+    plat_append_submenu(m, app.background_menu, "\x94w\x8ci");                    // 背景
+    plat_append_submenu(m, app.colour_menu, "\x90\x46");                          // 色
+    plat_append_submenu(m, app.timer_menu, "\x83^\x83\x43\x83}\x81[");            // タイマー
+    plat_append_submenu(m, app.size_menu, "\x91\xe5\x82\xab\x82\xb3");            // 大きさ
+    plat_append_submenu(m, app.pattern_menu, "\x95\x5c\x8e\xa6\x96@");            // 表示法
+    plat_append_submenu(m, app.kind_menu, "\x95\x5c\x8e\xa6\x83\x82\x81[\x83h");  // 表示モード
+    plat_append_submenu(m, app.maze_menu, "\x96\xc0\x98H\x83\x82\x81[\x83h");     // 迷路モード
+    plat_append_submenu(m, app.sound_menu, "\x89\xb9");                           // 音
     // 脳と目の緊張をほぐす
-    plat_append_menu_item(m, CMD_STARS, "\x94]\x82\xc6\x96\xda\x82\xcc\x8b\xd9\x92\xa3\x82\xf0\x82\xd9\x82\xae\x82\xb7");
+    plat_append_menu_item(m, CMD_STARS,
+                          "\x94]\x82\xc6\x96\xda\x82\xcc\x8b\xd9\x92\xa3\x82\xf0\x82\xd9\x82\xae\x82\xb7");
     // 集中と解きほぐし
     plat_append_submenu(m, app.spiral_menu, "\x8fW\x92\x86\x82\xc6\x89\xf0\x82\xab\x82\xd9\x82\xae\x82\xb5");
     // 文字の色を言う
-    plat_append_menu_item(m, CMD_COLOUR_NAMING, "\x95\xb6\x8e\x9a\x82\xcc\x90""F\x82\xf0\x8c\xbe\x82\xa4");
+    plat_append_menu_item(m, CMD_COLOUR_NAMING, "\x95\xb6\x8e\x9a\x82\xcc\x90\x46\x82\xf0\x8c\xbe\x82\xa4");
     plat_append_menu_item(m, CMD_HELP, "\x83w\x83\x8b\x83v");  // ヘルプ
     plat_append_menu_item(m, CMD_EXIT, "\x8fI\x97\xb9");       // 終了
 }

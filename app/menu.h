@@ -5,8 +5,8 @@ enum Command : int {
     CMD_COLOUR_VARIOUS = 300,  // "色々"
     CMD_COLOUR_FIRST = 301,    // 301..308: "黒色" .. "白色"
     CMD_COLOUR_LAST = 308,
-    CMD_COLOUR_NAMING = 309,   // "文字の色を言う"
-    CMD_TIMER_FIRST = 310,     // 310..315: "ＯＦＦ" .. "３０分"
+    CMD_COLOUR_NAMING = 309,  // "文字の色を言う"
+    CMD_TIMER_FIRST = 310,    // 310..315: "ＯＦＦ" .. "３０分"
     CMD_TIMER_LAST = 315,
     CMD_HELP = 400,
     CMD_FOUR_POINTS = 401,

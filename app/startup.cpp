@@ -16,8 +16,8 @@ constexpr int BASE_SIZE_DIVISOR = 50;
 constexpr const char* DEFAULT_PICTURE = "\x89\x9c\x8ds\x82\xab";  // 奥行き
 
 const Colour start_colours[8] = {
-    make_colour(0, 0, 0),       make_colour(255, 0, 0),   make_colour(255, 255, 0), make_colour(0, 255, 0),
-    make_colour(0, 255, 255),   make_colour(0, 0, 255),   make_colour(255, 0, 255), make_colour(255, 255, 255),
+    make_colour(0, 0, 0),     make_colour(255, 0, 0), make_colour(255, 255, 0), make_colour(0, 255, 0),
+    make_colour(0, 255, 255), make_colour(0, 0, 255), make_colour(255, 0, 255), make_colour(255, 255, 255),
 };
 
 void measure_client_area() {

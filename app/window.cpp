@@ -14,9 +14,9 @@ constexpr const char* HOME_PAGE = "https://mirabo.example.org/mirabo/index.html"
 
 // ミラボ　リラックスして丸を眼で追ってください、右クリックでメニューがでます。
 constexpr const char* CREATION_TITLE =
-    "\x83~\x83\x89\x83{\x81@\x83\x8a\x83\x89\x83""b\x83N\x83X\x82\xb5\x82\xc4\x8a\xdb\x82\xf0\x8a\xe1\x82\xc5"
-    "\x92\xc7\x82\xc1\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81""A\x89""E\x83N\x83\x8a\x83""b\x83N\x82\xc5"
-    "\x83\x81\x83j\x83\x85\x81[\x82\xaa\x82\xc5\x82\xdc\x82\xb7\x81""B";
+    "\x83~\x83\x89\x83{\x81@\x83\x8a\x83\x89\x83\x62\x83N\x83X\x82\xb5\x82\xc4\x8a\xdb\x82\xf0\x8a\xe1\x82\xc5"
+    "\x92\xc7\x82\xc1\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81\x41\x89\x45\x83N\x83\x8a\x83\x62\x83N\x82\xc5"
+    "\x83\x81\x83j\x83\x85\x81[\x82\xaa\x82\xc5\x82\xdc\x82\xb7\x81\x42";
 
 void on_destroy() {
     plat_shell_open(nullptr, HOME_PAGE);
@@ -30,7 +30,8 @@ void on_destroy() {
 
 void on_paint(PlatWindow* window) {
     PlatSurface* surface = plat_begin_paint(window);
-    if (app.back_dc) plat_blit(surface, 0, 0, app.client_width, app.client_height, app.back_dc, 0, 0, ROP_SRCCOPY);
+    if (app.back_dc)
+        plat_blit(surface, 0, 0, app.client_width, app.client_height, app.back_dc, 0, 0, ROP_SRCCOPY);
     plat_end_paint(window, surface);
     if (app.maze_mode == 1) {
         clear_window_black();
@@ -44,7 +45,8 @@ void on_mouse_move(intptr_t lparam) {
     int x = int(lparam & 0xFFFF);
     int y = int((lparam >> 16) & 0xFFFF);
     const HitRect& hit = app.hit_rect;
-    if (app.timerand == 3 && hit.left <= x && x <= hit.right && hit.top <= y && y <= hit.bottom) expire_item();
+    if (app.timerand == 3 && hit.left <= x && x <= hit.right && hit.top <= y && y <= hit.bottom)
+        expire_item();
 }
 
 void on_left_button() {

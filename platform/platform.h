@@ -60,17 +60,19 @@ struct PlatMessage {
 };
 
 // [SECTION] windows, messages and timers
-int plat_system_metric(int index);                              // headless: configured work area, frame 0
-uint32_t plat_time_seconds();                                   // calendar seconds since 1970; headless: configured
+int plat_system_metric(int index);  // headless: configured work area, frame 0
+uint32_t plat_time_seconds();       // calendar seconds since 1970; headless: configured
 bool plat_register_class(const char* class_name, WindowProc proc);  // false: class cannot be registered
 // Creates the window and sends it MSG_CREATE before returning.
-PlatWindow* plat_create_window(const char* class_name, const char* title, int x, int y, int width, int height);
+PlatWindow* plat_create_window(const char* class_name, const char* title, int x, int y, int width,
+                               int height);
 void plat_set_window_text(PlatWindow* window, const char* text);  // headless: recorded
 intptr_t plat_default_window_proc(PlatWindow* window, uint32_t msg, uintptr_t wparam, intptr_t lparam);
 void plat_show_window(PlatWindow* window, int show);
-void plat_update_window(PlatWindow* window);  // sends MSG_PAINT at once when part of the window needs painting
+void plat_update_window(
+    PlatWindow* window);  // sends MSG_PAINT at once when part of the window needs painting
 void plat_client_size(PlatWindow* window, int* width, int* height);
-void plat_destroy_window(PlatWindow* window);  // sends MSG_DESTROY before returning
+void plat_destroy_window(PlatWindow* window);                    // sends MSG_DESTROY before returning
 void plat_set_timer(PlatWindow* window, int id, int period_ms);  // MSG_TIMER coalesces: at most one pending
 void plat_kill_timer(PlatWindow* window, int id);
 bool plat_peek_message(PlatMessage* message);  // takes the next message without waiting; false when empty
@@ -124,10 +126,11 @@ void plat_destroy_menu(PlatMenu* menu);  // with its submenus
 int plat_message_box(PlatWindow* owner, const char* text, const char* caption, uint32_t type);
 // filter: label and pattern pairs, each ended by NUL, the list by a second NUL. buffer holds the initial
 // file name and receives the chosen path; it is left as it was when the user cancels.
-bool plat_open_file_dialog(PlatWindow* owner, const char* filter, char* buffer, int buffer_size, uint32_t flags,
-                           const char* title);
-void plat_shell_open(PlatWindow* owner, const char* target);  // a local file or a web address; failure ignored
-void plat_play_sound(const char* file);                       // asynchronous; failure silent
+bool plat_open_file_dialog(PlatWindow* owner, const char* filter, char* buffer, int buffer_size,
+                           uint32_t flags, const char* title);
+void plat_shell_open(PlatWindow* owner,
+                     const char* target);  // a local file or a web address; failure ignored
+void plat_play_sound(const char* file);    // asynchronous; failure silent
 
 // [SECTION] files and the settings file
 int plat_module_path(char* out, int size);  // the executable's full path; returns its length
@@ -135,6 +138,6 @@ int64_t plat_file_size(const char* path);   // -1 when the file cannot be opened
 // Reads up to max_bytes from the start of the file; returns the count read, -1 when it cannot be opened.
 int64_t plat_read_file(const char* path, void* buffer, int64_t max_bytes);
 // Profile (INI) services with Win32 semantics; file is a bare name such as "mirabo.ini".
-int plat_profile_read(const char* section, const char* key, const char* default_value, char* out, int out_size,
-                      const char* file);
+int plat_profile_read(const char* section, const char* key, const char* default_value, char* out,
+                      int out_size, const char* file);
 bool plat_profile_write(const char* section, const char* key, const char* value, const char* file);

@@ -41,7 +41,7 @@ inline std::string shipped_data_dir() { return std::string(MIRABO_SOURCE_DIR) + 
 
 // Each test gets an empty settings folder (XDG_CONFIG_HOME) and a zeroed AppState.
 class AppFixture : public ::testing::Test {
-protected:
+   protected:
     TempDir config;
     HeadlessConfig headless;
 

@@ -12,10 +12,11 @@ namespace {
 using AppShell = AppFixture;
 
 // Every command identifier that a menu item carries.
-const int all_menu_ids[] = {300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 312, 313, 314, 315, 400,
-                            401, 402, 500, 501, 502, 503, 504, 505, 511, 522, 601, 602, 603, 604, 605, 606, 607,
-                            701, 702, 800, 801, 850, 861, 862, 863, 864, 2000, 2001, 2002, 2003, 2004, 2005, 2006,
-                            2007, 2008, 2009, 2010, 2020, 2021, 2023, 2100};
+const int all_menu_ids[] = {300,  301,  302,  303,  304,  305,  306,  307,  308,  309,  310,  311,
+                            312,  313,  314,  315,  400,  401,  402,  500,  501,  502,  503,  504,
+                            505,  511,  522,  601,  602,  603,  604,  605,  606,  607,  701,  702,
+                            800,  801,  850,  861,  862,  863,  864,  2000, 2001, 2002, 2003, 2004,
+                            2005, 2006, 2007, 2008, 2009, 2010, 2020, 2021, 2023, 2100};
 
 std::set<int> checked_ids() {
     std::set<int> ids;
@@ -52,8 +53,16 @@ TEST_F(AppShell, NumbersAreReadUpToTheFirstOtherCharacter) {
     struct Case {
         const char* text;
         int value;
-    } cases[] = {{"12", 12}, {" 12x", 12}, {"42A", 42}, {"B", 0}, {"", 0}, {"-7", -7}, {"+5", 5},
-                 {"\t3", 3}, {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+    } cases[] = {{"12", 12},
+                 {" 12x", 12},
+                 {"42A", 42},
+                 {"B", 0},
+                 {"", 0},
+                 {"-7", -7},
+                 {"+5", 5},
+                 {"\t3", 3},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1}};
     for (const Case& c : cases) EXPECT_EQ(settings_number(c.text), c.value) << "'" << c.text << "'";
 }
 
@@ -110,9 +119,9 @@ TEST_F(AppShell, MenusHoldEveryItemInDisplayOrder) {
     start();
     std::vector<HeadlessMenuItem> main = headless_menu_items(app.main_menu);
     ASSERT_EQ(main.size(), 14u);
-    PlatMenu* submenus[] = {app.timing_menu, app.background_menu, app.colour_menu, app.timer_menu,
-                            app.size_menu,   app.pattern_menu,    app.kind_menu,   app.maze_menu,
-                            app.sound_menu};
+    PlatMenu* submenus[] = {app.timing_menu, app.background_menu, app.colour_menu,
+                            app.timer_menu,  app.size_menu,       app.pattern_menu,
+                            app.kind_menu,   app.maze_menu,       app.sound_menu};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(main[i].submenu, submenus[i]) << i;
     EXPECT_EQ(main[9].id, 850);
     EXPECT_EQ(main[10].submenu, app.spiral_menu);
@@ -126,8 +135,8 @@ TEST_F(AppShell, MenusHoldEveryItemInDisplayOrder) {
         for (const HeadlessMenuItem& item : headless_menu_items(menu)) out.push_back(item.id);
         return out;
     };
-    EXPECT_EQ(ids(app.timing_menu), (std::vector<int>{2023, 2020, 2021, 2100, 2000, 2001, 2002, 2003, 2004, 2005,
-                                                      2006, 2007, 2008, 2009, 2010}));
+    EXPECT_EQ(ids(app.timing_menu), (std::vector<int>{2023, 2020, 2021, 2100, 2000, 2001, 2002, 2003, 2004,
+                                                      2005, 2006, 2007, 2008, 2009, 2010}));
     EXPECT_EQ(ids(app.background_menu), (std::vector<int>{601, 602, 603, 604, 605, 606, 607}));
     EXPECT_EQ(ids(app.colour_menu), (std::vector<int>{301, 302, 303, 304, 305, 306, 307, 308, 300}));
     EXPECT_EQ(ids(app.timer_menu), (std::vector<int>{310, 311, 312, 313, 314, 315}));
@@ -139,7 +148,7 @@ TEST_F(AppShell, MenusHoldEveryItemInDisplayOrder) {
     EXPECT_EQ(ids(app.spiral_menu), (std::vector<int>{861, 862, 863, 864}));
     EXPECT_EQ(ids(app.back_menu), (std::vector<int>{700}));
     EXPECT_EQ(headless_menu_items(app.sound_menu)[1].label, "\x89\xb9\x82\xa0\x82\xe8");  // 音あり
-    EXPECT_EQ(headless_menu_items(app.timing_menu)[7].label, "0.500\x95""b");           // 0.500秒
+    EXPECT_EQ(headless_menu_items(app.timing_menu)[7].label, "0.500\x95\x62");            // 0.500秒
 }
 
 TEST_F(AppShell, TicksComeFromTimerClicksAndCommandsButNotRightClicks) {
@@ -169,8 +178,8 @@ TEST_F(AppShell, MouseFollowHitsIncludeEveryEdgeOnlyInFollowMode) {
     struct Case {
         int x, y;
         bool hit;
-    } cases[] = {{10, 20, true},  {30, 40, true},  {10, 40, true},  {30, 20, true}, {20, 30, true},
-                 {9, 20, false},  {31, 40, false}, {10, 19, false}, {30, 41, false}};
+    } cases[] = {{10, 20, true}, {30, 40, true},  {10, 40, true},  {30, 20, true}, {20, 30, true},
+                 {9, 20, false}, {31, 40, false}, {10, 19, false}, {30, 41, false}};
     for (int timerand : {0, 1, 2, 3}) {
         for (const Case& c : cases) {
             app.timerand = timerand;
@@ -178,8 +187,8 @@ TEST_F(AppShell, MouseFollowHitsIncludeEveryEdgeOnlyInFollowMode) {
             int before = app.tick_count;
             headless_mouse(MSG_MOUSEMOVE, c.x, c.y);
             bool expected = timerand == 3 && c.hit;
-            EXPECT_EQ(app.tick_count - before, expected ? 1 : 0) << "timerand " << timerand << " at " << c.x << ","
-                                                                 << c.y;
+            EXPECT_EQ(app.tick_count - before, expected ? 1 : 0)
+                << "timerand " << timerand << " at " << c.x << "," << c.y;
         }
     }
 }
@@ -225,8 +234,8 @@ TEST_F(AppShell, ClosingTheWindowOpensTheHomePageOnceReleasesEverythingAndQuits)
     ASSERT_EQ(headless_shell_requests().size(), 1u);
     EXPECT_NE(headless_shell_requests()[0].find("mirabo/index.html"), std::string::npos);
     EXPECT_EQ(headless_live_surfaces(), 0) << "the back buffer is released";
-    EXPECT_EQ(headless_live_menus(), 1) << "the main menu and its " << menus_before - 2
-                                        << " submenus are destroyed; the back menu lives on";
+    EXPECT_EQ(headless_live_menus(), 1)
+        << "the main menu and its " << menus_before - 2 << " submenus are destroyed; the back menu lives on";
     EXPECT_EQ(headless_timer_count(), 0);
     EXPECT_TRUE(headless_quit_posted());
     EXPECT_EQ(app_run_loop(), 1);

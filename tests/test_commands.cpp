@@ -22,20 +22,28 @@ struct CommandCase {
 
 int field(const std::string& name) {
     static const std::map<std::string, int AppState::*> fields = {
-        {"mode", &AppState::mode},           {"mozi", &AppState::mozi},
-        {"iro", &AppState::iro},             {"iroset", &AppState::iroset},
-        {"oto", &AppState::oto},             {"mozidai", &AppState::mozidai},
-        {"time", &AppState::time},           {"timerand", &AppState::timerand},
-        {"timeend", &AppState::timeend},     {"star_mode", &AppState::star_mode},
-        {"spiral_state", &AppState::spiral_state}, {"maze_mode", &AppState::maze_mode},
-        {"maze_cols", &AppState::maze_cols}, {"maze_rows", &AppState::maze_rows},
-        {"item_size", &AppState::item_size}, {"segment_index", &AppState::segment_index},
+        {"mode", &AppState::mode},
+        {"mozi", &AppState::mozi},
+        {"iro", &AppState::iro},
+        {"iroset", &AppState::iroset},
+        {"oto", &AppState::oto},
+        {"mozidai", &AppState::mozidai},
+        {"time", &AppState::time},
+        {"timerand", &AppState::timerand},
+        {"timeend", &AppState::timeend},
+        {"star_mode", &AppState::star_mode},
+        {"spiral_state", &AppState::spiral_state},
+        {"maze_mode", &AppState::maze_mode},
+        {"maze_cols", &AppState::maze_cols},
+        {"maze_rows", &AppState::maze_rows},
+        {"item_size", &AppState::item_size},
+        {"segment_index", &AppState::segment_index},
     };
     return app.*fields.at(name);
 }
 
 class Commands : public AppFixture {
-protected:
+   protected:
     std::string core_dir;  // the program folder as the program spells it: '\' separators, trailing '\'
 
     void SetUp() override {
@@ -55,7 +63,7 @@ protected:
 
 TEST_F(Commands, EachCommandWritesItsKeysInOrderAndChangesItsSettings) {
     const std::string picture = core_dir;
-    const std::string grammars = core_dir + "\x95\x5c\x8e\xa6\x83""f\x81[\x83^\x5c";  // 表示データ\ .
+    const std::string grammars = core_dir + "\x95\x5c\x8e\xa6\x83\x66\x81[\x83^\x5c";  // 表示データ\ .
     const CommandCase cases[] = {
         {2000, {{"timerand", "0"}, {"timeend", "32"}}, 1, true, {{"timerand", 0}, {"timeend", 32}}},
         {2003, {{"timerand", "0"}, {"timeend", "20"}}, 1, true, {{"timerand", 0}, {"timeend", 20}}},
@@ -99,13 +107,20 @@ TEST_F(Commands, EachCommandWritesItsKeysInOrderAndChangesItsSettings) {
         {9999, {}, 1, false, {}},
         {601, {{"file", ""}}, 2, true, {}},
         {602, {{"file", picture + "start.bmp"}}, 2, true, {}},
-        {603, {{"file", picture + "\x8d\x95.bmp"}}, 2, true, {}},                  // 黒
-        {604, {{"file", picture + "\x94\x92.bmp"}}, 2, true, {}},                  // 白
-        {605, {{"file", picture + "\x83^\x83""C\x83\x8b.bmp"}}, 2, true, {}},      // タイル
-        {606, {{"file", picture + "\x89\x9c\x8ds\x82\xab.bmp"}}, 2, true, {}},     // 奥行き
-        {607, {{"file", picture + "\x8e\x8b\x96\xec\x82\xf0\x8dL\x82\xb0\x82\xe9.bmp"}}, 2, true, {}},  // 視野を広げる
+        {603, {{"file", picture + "\x8d\x95.bmp"}}, 2, true, {}},               // 黒
+        {604, {{"file", picture + "\x94\x92.bmp"}}, 2, true, {}},               // 白
+        {605, {{"file", picture + "\x83^\x83\x43\x83\x8b.bmp"}}, 2, true, {}},  // タイル
+        {606, {{"file", picture + "\x89\x9c\x8ds\x82\xab.bmp"}}, 2, true, {}},  // 奥行き
+        {607,
+         {{"file", picture + "\x8e\x8b\x96\xec\x82\xf0\x8dL\x82\xb0\x82\xe9.bmp"}},
+         2,
+         true,
+         {}},  // 視野を広げる
         {309,
-         {{"iroset", "1"}, {"mozi", "0"}, {"bunfilename", grammars + "\x90""F.kiv"}, {"mode", "1"}},  // 色.kiv
+         {{"iroset", "1"},
+          {"mozi", "0"},
+          {"bunfilename", grammars + "\x90\x46.kiv"},
+          {"mode", "1"}},  // 色.kiv
          2,
          true,
          {{"iroset", 1}, {"mozi", 3}, {"mode", 1}}},
@@ -128,7 +143,8 @@ TEST_F(Commands, EachCommandWritesItsKeysInOrderAndChangesItsSettings) {
         } else {
             EXPECT_GE(app.item_count, 99) << "command " << c.id;
         }
-        for (const auto& [name, value] : c.fields) EXPECT_EQ(field(name), value) << "command " << c.id << " " << name;
+        for (const auto& [name, value] : c.fields)
+            EXPECT_EQ(field(name), value) << "command " << c.id << " " << name;
     }
 }
 
@@ -214,9 +230,10 @@ TEST_F(Commands, SpeedReadingDialogOpensOnTheTmpGrammarAndACancelKeepsIt) {
     ASSERT_EQ(headless_open_files().size(), 1u);
     const HeadlessOpenFile& dialog = headless_open_files()[0];
     EXPECT_EQ(dialog.filter, std::string("kiv Files(*.kiv)\0*.kiv\0All Files(*.*)\0*.*\0", 42));
-    EXPECT_EQ(dialog.title, "\x82j\x82h\x82u\x83t\x83@\x83""C\x83\x8b\x82\xf0\x8aJ\x82\xad");  // ＫＩＶファイルを開く
+    EXPECT_EQ(dialog.title,
+              "\x82j\x82h\x82u\x83t\x83@\x83\x43\x83\x8b\x82\xf0\x8aJ\x82\xad");  // ＫＩＶファイルを開く
     EXPECT_EQ(dialog.flags, 0x1804u);
-    std::string tmp = core_dir + "\x95\x5c\x8e\xa6\x83""f\x81[\x83^\x5ctmp.kiv";
+    std::string tmp = core_dir + "\x95\x5c\x8e\xa6\x83\x66\x81[\x83^\x5ctmp.kiv";
     EXPECT_EQ(dialog.initial, tmp);
     EXPECT_EQ(std::string(app.bunfilename), tmp);
     EXPECT_EQ(app.segment_index, 1) << "the command's tick shows the first segment of a new sentence";
@@ -227,7 +244,8 @@ TEST_F(Commands, PictureDialogStartsEmptyThenWithTheLastPicture) {
     headless_command(601);  // cancelled: tries the empty path
     ASSERT_EQ(headless_open_files().size(), 1u);
     EXPECT_EQ(headless_open_files()[0].initial, "");
-    EXPECT_EQ(headless_open_files()[0].title, "\x83t\x83@\x83""C\x83\x8b\x82\xf0\x8aJ\x82\xad");  // ファイルを開く
+    EXPECT_EQ(headless_open_files()[0].title,
+              "\x83t\x83@\x83\x43\x83\x8b\x82\xf0\x8aJ\x82\xad");  // ファイルを開く
     EXPECT_EQ(app.background_bitmap, nullptr);
     start();
     EXPECT_NE(app.background_bitmap, nullptr) << "an empty file setting falls back to the default picture";
@@ -254,15 +272,17 @@ TEST_F(Commands, HelpOpensThePageBesideTheProgram) {
     headless_command(400);
     ASSERT_EQ(headless_shell_requests().size(), 1u);
     // はじめにお読みください.html
-    EXPECT_EQ(headless_shell_requests()[0],
-              core_dir + "\x82\xcd\x82\xb6\x82\xdf\x82\xc9\x82\xa8\x93\xc7\x82\xdd\x82\xad\x82\xbe\x82\xb3\x82\xa2.html");
+    EXPECT_EQ(
+        headless_shell_requests()[0],
+        core_dir +
+            "\x82\xcd\x82\xb6\x82\xdf\x82\xc9\x82\xa8\x93\xc7\x82\xdd\x82\xad\x82\xbe\x82\xb3\x82\xa2.html");
 }
 
 // After any sequence of commands the settings file reloads to what the program held, except for what
 // is never stored: the sentence kind, the random display times, and the colours drawn by "色々".
 TEST_F(Commands, SettingsFileAlwaysReloadsToTheSettingsHeld) {
-    const int ids[] = {300, 301, 304, 308, 309, 310, 313, 401, 402, 501, 502, 503, 504, 505, 511, 522, 602, 606,
-                       700, 800, 801, 2000, 2004, 2010, 2020, 2021, 2023, 2100};
+    const int ids[] = {300, 301, 304, 308, 309, 310, 313, 401,  402,  501,  502,  503,  504,  505,
+                       511, 522, 602, 606, 700, 800, 801, 2000, 2004, 2010, 2020, 2021, 2023, 2100};
     start();
     seed_random(2024);
     for (int step = 0; step < 300; ++step) {

@@ -263,7 +263,9 @@ TEST_F(DrawTest, EllipseFillsItsBoxWithoutRightAndBottom) {
                 if (pixels.count({x, y})) first = std::min(first, x), last = std::max(last, x), ++count;
             EXPECT_EQ(count, last - first + 1) << "row " << y;
         }
-        if (c.right - c.left > 2 && c.bottom - c.top > 2) EXPECT_FALSE(pixels.count({c.left, c.top}));
+        if (c.right - c.left > 2 && c.bottom - c.top > 2) {
+            EXPECT_FALSE(pixels.count({c.left, c.top}));
+        }
     }
     PlatSurface* s = surface(5, 5);
     plat_ellipse(s, 2, 2, 2, 4, 0x0000FF);  // no width: nothing
@@ -442,8 +444,12 @@ TEST_F(DrawTest, TextKeepsToItsCells) {
                 ink_pixels += pixel == ink;
             }
         bool visible = c.what[0] != 'l' && c.what[0] != 'u' && c.what[0] != 's';
-        if (visible) EXPECT_GT(ink_pixels, c.cell_height) << c.what;
-        if (c.what[0] == 's' && c.what[1] == 'p') EXPECT_EQ(ink_pixels, 0) << c.what;
+        if (visible) {
+            EXPECT_GT(ink_pixels, c.cell_height) << c.what;
+        }
+        if (c.what[0] == 's' && c.what[1] == 'p') {
+            EXPECT_EQ(ink_pixels, 0) << c.what;
+        }
     }
 }
 

@@ -10,7 +10,8 @@ def esc(s):
         if c < 0x80 and chr(c).isprintable() and chr(c) not in '"\\':
             ch = chr(c)
             if prev_hex and ch in '0123456789abcdefABCDEF':
-                out += '""'
+                out += '\\x%02x' % c  # a hex digit would join the escape before it
+                continue
             out += ch; prev_hex = False
         else:
             out += '\\x%02x' % c; prev_hex = True

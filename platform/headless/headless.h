@@ -10,10 +10,10 @@
 #include "platform/platform.h"
 
 struct HeadlessConfig {
-    int work_area_width = 1024;  // METRIC_CXMAXIMIZED; METRIC_CXFRAME and CYFRAME are 0
-    int work_area_height = 768;  // METRIC_CYMAXIMIZED
+    int work_area_width = 1024;     // METRIC_CXMAXIMIZED; METRIC_CXFRAME and CYFRAME are 0
+    int work_area_height = 768;     // METRIC_CYMAXIMIZED
     uint32_t time_seconds = 12345;  // what plat_time_seconds answers (the random seed at start-up)
-    std::string program_dir;     // folder of the "executable", a native UTF-8 path; empty: the test's cwd
+    std::string program_dir;        // folder of the "executable", a native UTF-8 path; empty: the test's cwd
 };
 
 // Forgets every window, timer, message, script and record; the virtual clock restarts at 0.
@@ -38,7 +38,7 @@ void headless_command(int id);
 
 // [SECTION] scripts for modal loops. Each answer is used once, in order; while "open" the given number
 // of timer periods run through the queue, as the nested loop of a real dialog lets them.
-void headless_script_menu(int command, int ticks_while_open = 0);      // command 0: nothing chosen
+void headless_script_menu(int command, int ticks_while_open = 0);        // command 0: nothing chosen
 void headless_script_message_box(int answer, int ticks_while_open = 0);  // without a script: ANSWER_OK/YES
 void headless_script_open_file(const char* chosen_path, int ticks_while_open = 0);  // null: cancel
 
@@ -61,7 +61,7 @@ struct HeadlessProfileWrite {
     std::string section, key, value, file;
 };
 const std::vector<std::string>& headless_titles();  // every text set on the window, in order
-std::string headless_title();                        // the current title
+std::string headless_title();                       // the current title
 const std::vector<std::string>& headless_sounds();
 const std::vector<std::string>& headless_shell_requests();
 const std::vector<HeadlessMessageBox>& headless_message_boxes();
@@ -70,21 +70,21 @@ const std::vector<HeadlessOpenFile>& headless_open_files();
 const std::vector<HeadlessProfileWrite>& headless_profile_writes();
 bool headless_quit_posted();
 bool headless_window_destroyed();
-int headless_timer_count();       // timers running
-int headless_live_menus();        // menus created and not destroyed
-int headless_live_surfaces();     // memory surfaces created and not deleted
+int headless_timer_count();    // timers running
+int headless_live_menus();     // menus created and not destroyed
+int headless_live_surfaces();  // memory surfaces created and not deleted
 int64_t headless_virtual_ms();
 
 // [SECTION] pixels and menus
 PlatWindow* headless_window();
 uint32_t headless_pixel(PlatSurface* surface, int x, int y);  // 0x00BBGGRR
-uint32_t headless_window_pixel(int x, int y);                // the window's client area
+uint32_t headless_window_pixel(int x, int y);                 // the window's client area
 void headless_window_size(int* width, int* height);
 bool headless_menu_checked(PlatMenu* menu, int id);  // searches submenus, as checks by command do
 struct HeadlessMenuItem {
-    int id;               // 0 for a submenu
-    std::string label;    // Shift-JIS bytes
-    PlatMenu* submenu;    // null for a command item
+    int id;             // 0 for a submenu
+    std::string label;  // Shift-JIS bytes
+    PlatMenu* submenu;  // null for a command item
     bool checked;
 };
 std::vector<HeadlessMenuItem> headless_menu_items(PlatMenu* menu);
