@@ -120,11 +120,13 @@ void check_read(FuzzedDataProvider& input, const std::string& file) {
     std::string whole = read_value(file, section, key), cut = read_value(file, section, key, size);
     FUZZ_CHECK(whole.compare(0, cut.size(), cut) == 0);
     if (cut.size() == whole.size()) return;
-    // Cut: the next character would not have fitted, and no character was cut in two.
-    size_t step = 1;
-    for (size_t i = 0; i < cut.size(); i += step)
-        step = is_lead_byte(whole[i]) && i + 1 < whole.size() ? 2 : 1;
-    FUZZ_CHECK(cut.size() + step > size_t(size - 1));
+    // Cut: no character was cut in two, and the next one would not have fitted.
+    fuzz_context = "read [" + section + "] " + key + " into " + std::to_string(size) + " bytes: " + whole;
+    auto length_at = [&](size_t i) { return is_lead_byte(whole[i]) && i + 1 < whole.size() ? 2 : 1; };
+    size_t at = 0;
+    while (at < cut.size()) at += length_at(at);
+    FUZZ_CHECK(at == cut.size());
+    FUZZ_CHECK(cut.size() + length_at(at) > size_t(size - 1));
 }
 
 void check_write(FuzzedDataProvider& input, const std::string& file) {
