@@ -5,7 +5,11 @@ target_link_libraries(mirabo_settings_storm PRIVATE mirabo_core mirabo_headless)
 target_compile_definitions(mirabo_settings_storm PRIVATE MIRABO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_test(NAME reliability_settings_kill_storm COMMAND mirabo_settings_storm kill-storm 300)
 add_test(NAME reliability_settings_two_writers COMMAND mirabo_settings_storm two-writers 50)
-set_tests_properties(reliability_settings_kill_storm reliability_settings_two_writers PROPERTIES
+# The same with writes queued for a worker thread, as the desktop program writes.
+add_test(NAME reliability_settings_kill_storm_behind COMMAND mirabo_settings_storm kill-storm 150 behind)
+add_test(NAME reliability_settings_two_writers_behind COMMAND mirabo_settings_storm two-writers 25 behind)
+set_tests_properties(reliability_settings_kill_storm reliability_settings_two_writers
+  reliability_settings_kill_storm_behind reliability_settings_two_writers_behind PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 
 option(MIRABO_FUZZ "Build the libFuzzer targets in tests/fuzz (needs clang; see tools/fuzz.sh)" OFF)

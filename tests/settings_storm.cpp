@@ -7,8 +7,10 @@
 //   mirabo_settings_storm two-writers <rounds>  two writers of different commands run to their end
 //       at the same time; the file parses, foreign sections are untouched, and each key holds the
 //       last value one of the two wrote to it (a write never brings back a value from before).
-//   mirabo_settings_storm writer <seed> <log> <commands>  (started by the two above) runs the program
-//       and a random command after every few ticks; 0 commands: until killed.
+//   mirabo_settings_storm writer <seed> <log> <commands> now|behind  (started by the two above) runs
+//       the program and a random command after every few ticks; 0 commands: until killed.
+// Given "behind" after the rounds, the writers write as the desktop program does: queued for a worker
+// thread (kills then lose what is still queued, but never tear or mix up the file).
 // The writer logs, to <log>, each new file content just before it replaces the settings file
 // ('R' records, from the settings file's test hook) and each key it wrote ('W' records).
 // LIMITATIONS: Linux only; the settings folder is on a memory file system where there is one.
@@ -25,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -79,8 +82,10 @@ void write_file(const std::string& path, const std::string& content) {
 // [SECTION] the writer
 
 int log_fd = -1;
+std::mutex log_mutex;  // the worker thread of write-behind logs too
 
 void log_record(char kind, const std::string& payload) {
+    std::lock_guard<std::mutex> hold(log_mutex);
     std::string record(1, kind);
     uint32_t length = uint32_t(payload.size());
     record.append(reinterpret_cast<const char*>(&length), sizeof length);
@@ -97,10 +102,11 @@ bool log_new_content(const std::string& temporary_path) {
     return true;
 }
 
-int run_writer(unsigned seed, const char* log_path, int commands) {
+int run_writer(unsigned seed, const char* log_path, int commands, bool behind) {
     log_fd = open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (log_fd < 0) return 2;
     linux_profile_before_rename = log_new_content;
+    if (behind) linux_profile_start_writer();  // written out at exit, after the last command
     HeadlessConfig config;
     config.work_area_width = 160;  // the commands matter here, not the pixels
     config.work_area_height = 120;
@@ -206,7 +212,8 @@ std::string make_folder() {
     return pattern;
 }
 
-pid_t start_writer(const std::string& folder, unsigned seed, const std::string& log, int commands) {
+pid_t start_writer(const std::string& folder, unsigned seed, const std::string& log, int commands,
+                   bool behind) {
     std::remove(log.c_str());
     pid_t pid = fork();
     if (pid < 0) fail("fork");
@@ -215,7 +222,7 @@ pid_t start_writer(const std::string& folder, unsigned seed, const std::string& 
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         std::string seed_text = std::to_string(seed), count = std::to_string(commands);
         execl("/proc/self/exe", "mirabo_settings_storm", "writer", seed_text.c_str(), log.c_str(),
-              count.c_str(), (char*)nullptr);
+              count.c_str(), behind ? "behind" : "now", (char*)nullptr);
         _exit(127);
     }
     return pid;
@@ -240,14 +247,14 @@ int remove_leftovers(const std::string& folder) {
     return count;
 }
 
-int kill_storm(int rounds) {
+int kill_storm(int rounds, bool behind) {
     std::string folder = make_folder(), path = folder + "/mirabo/mirabo.ini", log = folder + "/writer.log";
     write_file(path, INITIAL_FILE);
     std::mt19937 random(20240611);
     int writes_seen = 0, leftovers = 0;
     for (int round = 0; round < rounds; ++round) {
         std::string before = read_file(path);
-        pid_t pid = start_writer(folder, unsigned(round), log, 0);
+        pid_t pid = start_writer(folder, unsigned(round), log, 0, behind);
         await_start(pid, log);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
         kill(pid, SIGKILL);
@@ -279,20 +286,20 @@ int kill_storm(int rounds) {
             fail(what + ": the file is neither the old one nor the new one");
         leftovers += remove_leftovers(folder);
     }
-    std::printf("%d rounds, %d file replacements logged, %d temporary files left by kills\n", rounds,
-                writes_seen, leftovers);
+    std::printf("%d rounds%s, %d file replacements logged, %d temporary files left by kills\n", rounds,
+                behind ? " writing behind" : "", writes_seen, leftovers);
     std::filesystem::remove_all(folder);
     return 0;
 }
 
-int two_writers(int rounds) {
+int two_writers(int rounds, bool behind) {
     std::string folder = make_folder(), path = folder + "/mirabo/mirabo.ini";
     std::string logs[2] = {folder + "/a.log", folder + "/b.log"};
     for (int round = 0; round < rounds; ++round) {
         write_file(path, INITIAL_FILE);
         pid_t pids[2];
         for (int i = 0; i < 2; ++i)
-            pids[i] = start_writer(folder, unsigned(1000 + 2 * round + i), logs[i], 40);
+            pids[i] = start_writer(folder, unsigned(1000 + 2 * round + i), logs[i], 40, behind);
         for (pid_t pid : pids) {
             int status;
             waitpid(pid, &status, 0);
@@ -326,7 +333,7 @@ int two_writers(int rounds) {
             if (!file.values.count(key)) fail(what + ": [" + key.first + "] " + key.second + " was lost");
         remove_leftovers(folder);
     }
-    std::printf("%d rounds of two writers\n", rounds);
+    std::printf("%d rounds of two writers%s\n", rounds, behind ? " writing behind" : "");
     std::filesystem::remove_all(folder);
     return 0;
 }
@@ -335,10 +342,13 @@ int two_writers(int rounds) {
 
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "writer" && argc == 5)
-        return run_writer(unsigned(std::atoi(argv[2])), argv[3], std::atoi(argv[4]));
-    if (mode == "kill-storm" && argc == 3) return kill_storm(std::atoi(argv[2]));
-    if (mode == "two-writers" && argc == 3) return two_writers(std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: %s kill-storm <rounds> | two-writers <rounds>\n", argv[0]);
+    bool behind = std::string(argc > 0 ? argv[argc - 1] : "") == "behind";
+    if (mode == "writer" && argc == 6)
+        return run_writer(unsigned(std::atoi(argv[2])), argv[3], std::atoi(argv[4]), behind);
+    if (mode == "kill-storm" && (argc == 3 || (argc == 4 && behind)))
+        return kill_storm(std::atoi(argv[2]), behind);
+    if (mode == "two-writers" && (argc == 3 || (argc == 4 && behind)))
+        return two_writers(std::atoi(argv[2]), behind);
+    std::fprintf(stderr, "usage: %s kill-storm|two-writers <rounds> [behind]\n", argv[0]);
     return 2;
 }
