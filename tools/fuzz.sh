@@ -20,6 +20,13 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 cmake --build "$dir" -j "$jobs" --target "${targets[@]}"
 
+# The targets' files go to a scratch folder, in memory where there is one, removed at the end.
+scratch_parent=/tmp
+[ -w /dev/shm ] && scratch_parent=/dev/shm
+MIRABO_FUZZ_SCRATCH=$(mktemp -d "$scratch_parent/mirabo-fuzz-run-XXXXXX")
+export MIRABO_FUZZ_SCRATCH
+trap 'rm -rf "$MIRABO_FUZZ_SCRATCH"' EXIT
+
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0

@@ -1,6 +1,7 @@
 // fuzz_support.h: what the fuzz targets share: a scratch folder in memory, whole-file writes, the
 // headless backend started once with that folder as the program's folder and settings folder.
-// LIMITATIONS: one scratch folder per process, never removed (libFuzzer ends with _exit).
+// LIMITATIONS: one scratch folder per process, never removed by the target itself (libFuzzer ends
+// with _exit).
 #pragma once
 #include <fcntl.h>
 #include <stdlib.h>
@@ -35,11 +36,15 @@ inline void fuzz_fail(const char* file, int line, const char* condition) {
         if (!(condition)) fuzz_fail(__FILE__, __LINE__, #condition); \
     } while (0)
 
-// A folder on a memory file system where there is one: every settings write syncs its file.
+// A folder of its own inside $MIRABO_FUZZ_SCRATCH (tools/fuzz.sh gives one and removes it afterwards),
+// else on a memory file system where there is one: every settings write syncs its file.
 inline const std::string& fuzz_folder() {
     static std::string folder = [] {
-        std::string pattern =
-            access("/dev/shm", W_OK) == 0 ? "/dev/shm/mirabo-fuzz-XXXXXX" : "/tmp/mirabo-fuzz-XXXXXX";
+        const char* scratch = getenv("MIRABO_FUZZ_SCRATCH");
+        std::string parent = scratch && *scratch             ? scratch
+                             : access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                                             : "/tmp";
+        std::string pattern = parent + "/mirabo-fuzz-XXXXXX";
         if (!mkdtemp(pattern.data())) std::abort();
         return pattern;
     }();
