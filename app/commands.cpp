@@ -31,9 +31,6 @@ constexpr const char* MAZE_MESSAGE =
 constexpr const char* HELP_PAGE =
     "\x82\xcd\x82\xb6\x82\xdf\x82\xc9\x82\xa8\x93\xc7\x82\xdd\x82\xad\x82\xbe\x82\xb3\x82\xa2";  // はじめにお読みください
 
-const int fixed_timeends[] = {32, 28, 24, 20, 16, 12, 8, 4, 3, 2, 1};  // 2000..2010
-const int reminder_minutes[] = {0, 3, 5, 10, 15, 30};                  // 310..315
-
 // The pictures of 602..607, beside the program.
 const char* const preset_pictures[] = {
     "start",
@@ -247,10 +244,10 @@ int ask_open_file(PlatWindow* owner, const char* filter, char* buffer, uint32_t 
 
 void run_command(int id) {
     if (id >= CMD_TIME_FIRST && id <= CMD_TIME_LAST)
-        return fixed_display_time(fixed_timeends[id - CMD_TIME_FIRST]);
+        return fixed_display_time(FIXED_TIMEENDS[id - CMD_TIME_FIRST]);
     if (id >= CMD_COLOUR_FIRST && id <= CMD_COLOUR_LAST) return single_colour(id - CMD_COLOUR_FIRST);
     if (id >= CMD_TIMER_FIRST && id <= CMD_TIMER_LAST)
-        return reminder_interval(reminder_minutes[id - CMD_TIMER_FIRST]);
+        return reminder_interval(REMINDER_MINUTES[id - CMD_TIMER_FIRST]);
     if (id >= CMD_PICTURE_FIRST_PRESET && id <= CMD_PICTURE_LAST_PRESET) return preset_picture(id);
     if (id >= CMD_SPIRAL_FIRST && id <= CMD_SPIRAL_LAST) return spiral(id - CMD_SPIRAL_FIRST + 1);
     switch (id) {

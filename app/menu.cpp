@@ -127,9 +127,6 @@ void mark_pair(PlatMenu* menu, int first, int second, int value) {
     check(menu, second, value == 1);
 }
 
-const int reminder_ticks[] = {0, 7200, 12000, 24000, 36000, 72000};    // 310..315
-const int fixed_timeends[] = {32, 28, 24, 20, 16, 12, 8, 4, 3, 2, 1};  // 2000..2010
-
 void sync_display_time() {
     PlatMenu* menu = app.timing_menu;
     for (int id : {2020, 2021, 2023, 2100}) check(menu, id, false);
@@ -139,7 +136,7 @@ void sync_display_time() {
     if (app.timerand == 3) return check(menu, CMD_TIME_FOLLOW, true);
     if (app.timeend == TIMEEND_STOP) return check(menu, CMD_TIME_STOP, true);
     for (int i = 0; i < 11; ++i)
-        if (app.timeend == fixed_timeends[i]) return check(menu, CMD_TIME_FIRST + i, true);
+        if (app.timeend == FIXED_TIMEENDS[i]) return check(menu, CMD_TIME_FIRST + i, true);
 }
 
 }  // namespace
@@ -189,7 +186,7 @@ void sync_menu_checks() {
     check(app.colour_menu, CMD_COLOUR_VARIOUS, app.iroset != 0);
     int reminder = -1;
     for (int i = 0; i < 6; ++i)
-        if (app.time == reminder_ticks[i]) reminder = i;
+        if (app.time == REMINDER_MINUTES[i] * TICKS_PER_MINUTE) reminder = i;
     mark_one_of(app.timer_menu, CMD_TIMER_FIRST, CMD_TIMER_LAST, reminder);
     sync_display_time();
     app.item_count = 0;

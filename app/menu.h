@@ -40,6 +40,10 @@ enum Command : int {
     CMD_TIME_STOP = 2100,
 };
 
+// The values the display-time items 2000..2010 and the reminder items 310..315 stand for.
+constexpr int FIXED_TIMEENDS[11] = {32, 28, 24, 20, 16, 12, 8, 4, 3, 2, 1};  // ticks
+constexpr int REMINDER_MINUTES[6] = {0, 3, 5, 10, 15, 30};
+
 // Creates every menu and item in display order (labels are Shift-JIS bytes).
 void build_menus();
 // Sets the check marks from the settings and restarts the item count.
