@@ -2,6 +2,7 @@
 // copies from memory surfaces that have no pixels yet (a stretched picture, lines over black), a
 // window filled again with the colour it was filled with (only what was drawn since is repainted),
 // and the changes a window surface reports for showing.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -223,6 +224,83 @@ TEST_F(DrawTracking, TheChangesShownHoldEveryPixelThatChanged) {
                     ++outside;
         EXPECT_EQ(outside, 0) << drawing.name;
         EXPECT_FALSE(changed.isEmpty()) << drawing.name;
+    }
+}
+
+// One drawing of a changed-region sequence: a filled box [x0, x1) x [y0, y1), or a thin line from
+// (x0, y0) to (x1, y1), which may change the box from one end point to the other.
+struct Mark {
+    bool line;
+    int x0, y0, x1, y1;
+    QRect box() const {
+        if (!line) return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
+        return QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)));
+    }
+};
+
+struct MarkSequence {
+    const char* name;
+    std::vector<Mark> marks;
+};
+
+// Drawn in the engine's order, overlapping and unsorted, as a cross, a circle's box or a maze gives them.
+const MarkSequence MARK_SEQUENCES[] = {
+    {"crossing strips", {{false, 30, 0, 34, HEIGHT}, {false, 0, 20, WIDTH, 24}}},
+    {"strips crossing from below",
+     {{false, 0, 40, WIDTH, 44}, {false, 10, 0, 12, HEIGHT}, {false, 50, 5, 52, 46}}},
+    {"overlapping lines",
+     {{true, 5, 5, 50, 5}, {true, 20, 2, 20, 30}, {true, 40, 30, 10, 30}, {true, 45, 40, 45, 1}}},
+    {"repeated and nested boxes",
+     {{false, 10, 10, 20, 20}, {false, 10, 10, 20, 20}, {false, 15, 15, 40, 25}, {false, 12, 12, 14, 14}}},
+    {"boxes touching edge to edge", {{false, 0, 0, 10, 10}, {false, 10, 0, 20, 10}, {false, 0, 10, 20, 20}}},
+    {"bottom right to top left", {{false, 50, 40, 60, 45}, {false, 30, 20, 55, 42}, {false, 1, 1, 35, 25}}},
+};
+
+// Qt takes a region's rectangles as bands: sorted top to bottom, left to right within a band, each
+// band's rectangles the same height and apart. Anything else breaks its region arithmetic.
+bool valid_bands(const QRegion& region) {
+    QRect before;
+    for (const QRect& r : region) {
+        if (r.isEmpty()) return false;
+        if (!before.isNull()) {
+            bool same_band = r.top() == before.top() && r.bottom() == before.bottom();
+            bool later_band = r.top() > before.bottom();
+            if (!(same_band && r.left() > before.right() + 1) && !later_band) return false;
+        }
+        before = r;
+    }
+    return true;
+}
+
+TEST_F(DrawTracking, TheChangedRegionIsTheUnionOfWhatWasDrawnInBandsQtAccepts) {
+    for (const MarkSequence& sequence : MARK_SEQUENCES) {
+        QRegion changed;
+        on_window([&](PlatSurface* w) {
+            for (const Mark& m : sequence.marks) {
+                if (m.line) {
+                    const int xy[] = {m.x0, m.y0, m.x1, m.y1};
+                    plat_polyline(w, xy, 2, GREEN, 1);
+                } else {
+                    plat_fill_rect(w, m.x0, m.y0, m.x1, m.y1, RED);
+                }
+            }
+            changed = linux_changed_region(w);
+        });
+        EXPECT_TRUE(valid_bands(changed)) << sequence.name;
+        int64_t area = 0;
+        for (const QRect& r : changed) area += int64_t(r.width()) * r.height();
+        int64_t union_area = 0, misplaced = 0;
+        for (int y = 0; y < HEIGHT; ++y)
+            for (int x = 0; x < WIDTH; ++x) {
+                bool drawn = std::any_of(sequence.marks.begin(), sequence.marks.end(),
+                                         [&](const Mark& m) { return m.box().contains(x, y); });
+                union_area += drawn;
+                misplaced += changed.contains(QPoint(x, y)) != drawn;
+            }
+        EXPECT_EQ(misplaced, 0) << sequence.name;
+        EXPECT_EQ(area, union_area) << sequence.name << ": rectangles overlap";
+        // What the window system's repaint does with it: the rest of the window keeps what it showed.
+        EXPECT_TRUE((QRegion(0, 0, WIDTH, HEIGHT) - changed).intersected(changed).isEmpty()) << sequence.name;
     }
 }
 

@@ -626,9 +626,13 @@ PlatSurface* linux_window_surface(QImage* image, PlatWindow* window) {
 
 void linux_release_window_surface(PlatSurface* surface) { delete surface; }
 
+// The rectangles overlap and come in drawing order; QRegion::setRects would take them as the sorted,
+// disjoint bands it expects and build a broken region (Qt's Wayland backing store then clears parts
+// of the window to transparent). A union builds the bands.
 QRegion linux_changed_region(const PlatSurface* surface) {
     QRegion region;
-    if (surface) region.setRects(surface->changed.data(), int(surface->changed.size()));
+    if (surface)
+        for (const QRect& rect : surface->changed) region += rect;
     return region;
 }
 
