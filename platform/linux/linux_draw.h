@@ -67,3 +67,25 @@ inline QRgb linux_rgb(Colour colour) {
 inline Colour linux_colour(QRgb pixel) {
     return (pixel & 0xFF) << 16 | (pixel & 0xFF00) | (pixel >> 16 & 0xFF);
 }
+
+// [SECTION] shared by the drawing files
+
+// An image's pixels for one drawing operation: the detach check and the row arithmetic done once,
+// not for every pixel.
+struct LinuxCanvas {
+    QRgb* bits;
+    int64_t stride;  // pixels from one row to the next
+    int64_t width, height;
+    explicit LinuxCanvas(QImage* image)
+        : bits(reinterpret_cast<QRgb*>(image->bits())),
+          stride(image->bytesPerLine() / (int64_t)sizeof(QRgb)),
+          width(image->width()),
+          height(image->height()) {}
+    QRgb* row(int64_t y) const { return bits + y * stride; }
+};
+
+// Every drawing starts here, for the surfaces it draws on or reads; false when there is nothing to
+// draw on.
+bool linux_drawable(PlatSurface* surface);
+// Notes that drawing on the surface changed [left, right) x [top, bottom) (clipped to the image).
+void linux_note_drawn(PlatSurface* surface, int64_t left, int64_t top, int64_t right, int64_t bottom);
