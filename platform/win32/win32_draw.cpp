@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "platform/sjis.h"
+#include "platform/win32/win32_text.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ HBITMAP as_bitmap(PlatPicture* picture) { return reinterpret_cast<HBITMAP>(pictu
 
 PAINTSTRUCT current_paint;
 
-// "ＭＳゴシック" in code page 932.
-constexpr char FONT_FACE[] = "\x82\x6c\x82\x72\x83\x53\x83\x56\x83\x62\x83\x4e";
+constexpr wchar_t FONT_FACE[] = L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";  // "ＭＳ ゴシック"
 constexpr int FONT_WEIGHT_BOLD = 700;
 constexpr int FONT_PITCH_AND_FAMILY = FIXED_PITCH | FF_MODERN;  // 49
 constexpr int TEXT_PIECE = 256;                                 // bytes written by one call
@@ -104,37 +104,55 @@ void plat_blit(PlatSurface* dest, int x, int y, int width, int height, PlatSurfa
     BitBlt(as_dc(dest), x, y, width, height, as_dc(source), source_x, source_y, rop);
 }
 
+namespace {
+// One character (one byte, or a lead byte and its partner) in UTF-16; a byte sequence without a
+// spelling draws nothing in its cell.
+int character_units(const char* character, int bytes, wchar_t* out) {
+    int units = MultiByteToWideChar(932, 0, character, bytes, out, 2);
+    return units > 0 ? units : 0;
+}
+}  // namespace
+
 void plat_text_out(PlatSurface* surface, int x, int y, const char* text, int length, int cell_height,
                    int byte_width, Colour text_colour, Colour back) {
     if (length <= 0) return;
     HDC dc = as_dc(surface);
     // The bold simulation widens every glyph by one pixel, so width - 1 gives glyphs of byte_width.
-    HFONT font = CreateFontA(cell_height, byte_width - 1, 0, 0, FONT_WEIGHT_BOLD, FALSE, FALSE, FALSE,
-                             SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             FONT_PITCH_AND_FAMILY, FONT_FACE);
+    // Smoothed glyphs would leave grey edge pixels, which the item's mask composition turns into
+    // off-colour specks: the mask must be two-level.
+    HFONT font = CreateFontW(cell_height, byte_width - 1, 0, 0, FONT_WEIGHT_BOLD, FALSE, FALSE, FALSE,
+                             SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             NONANTIALIASED_QUALITY, FONT_PITCH_AND_FAMILY, FONT_FACE);
     COLORREF old_text = SetTextColor(dc, text_colour);
     COLORREF old_back = SetBkColor(dc, back);
     HGDIOBJ old_font = SelectObject(dc, font);
     // Every advance is given, as the font's own double-byte advance can be a pixel short of two bytes:
-    // a single byte gets byte_width, a lead byte the width of both and its trail byte none, which
-    // comes out the same whether the system adds up a pair's entries or reads the lead byte's alone.
-    // The cells are filled with back and the glyphs kept inside them. Long texts go in pieces of whole
-    // characters.
-    int advance[TEXT_PIECE + 1];
+    // each character's first UTF-16 unit advances by its bytes' cells (a double-byte character two),
+    // any further unit by none. The cells are filled with back and the glyphs kept inside them. Long
+    // texts go in pieces of whole characters.
+    wchar_t units[TEXT_PIECE + 2];
+    int advance[TEXT_PIECE + 2];
     int64_t cell_x = x;
     for (int start = 0; start < length;) {
-        int count = 0, piece_width = 0;
-        while (start + count < length && count < TEXT_PIECE - 1) {
-            bool pair = is_lead_byte((unsigned char)text[start + count]) && start + count + 1 < length;
-            advance[count++] = pair ? 2 * byte_width : byte_width;
-            if (pair) advance[count++] = 0;
-            piece_width += pair ? 2 * byte_width : byte_width;
+        int count = 0, used = 0, piece_width = 0;
+        while (start + used < length && count < TEXT_PIECE) {
+            const char* character = text + start + used;
+            int bytes = is_lead_byte((unsigned char)*character) && start + used + 1 < length ? 2 : 1;
+            int got = character_units(character, bytes, units + count);
+            for (int i = 0; i < got; ++i) advance[count + i] = i == 0 ? bytes * byte_width : 0;
+            if (got == 0) {  // an empty cell still takes its place
+                units[count] = L' ';
+                advance[count] = bytes * byte_width;
+                got = 1;
+            }
+            count += got;
+            used += bytes;
+            piece_width += bytes * byte_width;
         }
-        advance[count] = 0;  // a lone lead byte at the end may be read with a partner
         RECT cells = {(LONG)cell_x, y, (LONG)(cell_x + piece_width), y + cell_height};
-        ExtTextOutA(dc, (int)cell_x, y, ETO_OPAQUE | ETO_CLIPPED, &cells, text + start, (UINT)count, advance);
+        ExtTextOutW(dc, (int)cell_x, y, ETO_OPAQUE | ETO_CLIPPED, &cells, units, (UINT)count, advance);
         cell_x += piece_width;
-        start += count;
+        start += used;
     }
     SelectObject(dc, old_font);
     SetBkColor(dc, old_back);
@@ -143,7 +161,7 @@ void plat_text_out(PlatSurface* surface, int x, int y, const char* text, int len
 }
 
 PlatPicture* plat_load_picture(const char* path) {
-    HANDLE image = LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+    HANDLE image = LoadImageW(nullptr, wide_path(path).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
     return reinterpret_cast<PlatPicture*>(image);
 }
 

@@ -10,21 +10,22 @@
 // Kept apart: needs the types of windows.h.
 #include <shlobj.h>
 
-#include "platform/platform.h"
+#include <cstring>
 
+#include "platform/platform.h"
+#include "platform/win32/win32_text.h"
+
+// A path that cannot be held whole is never cut: it would name another file.
 int plat_module_path(char* out, int size) {
     if (size <= 0) return 0;
-    DWORD length = GetModuleFileNameA(nullptr, out, DWORD(size));
-    // A path cut to fit may come back without its NUL on older systems.
-    if (length >= DWORD(size)) length = DWORD(size - 1);
-    out[length] = 0;
-    return int(length);
+    if (!core_path(executable_path(), out, size)) out[0] = 0;
+    return int(std::strlen(out));
 }
 
 namespace {
 HANDLE open_for_reading(const char* path) {
-    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(wide_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 }  // namespace
 

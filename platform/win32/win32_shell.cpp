@@ -8,9 +8,12 @@
 #include <mmsystem.h>
 #include <shellapi.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_text.h"
 
 namespace {
 HMENU as_hmenu(PlatMenu* menu) { return reinterpret_cast<HMENU>(menu); }
@@ -23,11 +26,12 @@ PlatMenu* plat_create_menu() { return as_menu(CreateMenu()); }
 PlatMenu* plat_create_popup_menu() { return as_menu(CreatePopupMenu()); }
 
 void plat_append_menu_item(PlatMenu* menu, int id, const char* label) {
-    AppendMenuA(as_hmenu(menu), MF_STRING, UINT_PTR(id), label);
+    AppendMenuW(as_hmenu(menu), MF_STRING, UINT_PTR(id), wide_text(label).c_str());
 }
 
 void plat_append_submenu(PlatMenu* menu, PlatMenu* submenu, const char* label) {
-    AppendMenuA(as_hmenu(menu), MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), label);
+    AppendMenuW(as_hmenu(menu), MF_STRING | MF_POPUP, reinterpret_cast<UINT_PTR>(submenu),
+                wide_text(label).c_str());
 }
 
 void plat_check_menu_item(PlatMenu* menu, int id, bool checked) {
@@ -41,33 +45,58 @@ void plat_track_popup_menu(PlatMenu* menu, uint32_t flags, int x, int y, PlatWin
 void plat_destroy_menu(PlatMenu* menu) { DestroyMenu(as_hmenu(menu)); }
 
 int plat_message_box(PlatWindow* owner, const char* text, const char* caption, uint32_t type) {
-    return MessageBoxA(as_hwnd(owner), text, caption, type);
+    return MessageBoxW(as_hwnd(owner), wide_text(text).c_str(), wide_text(caption).c_str(), type);
 }
+
+namespace {
+// The filter list (label NUL pattern NUL ... NUL NUL) converted whole, its NULs kept.
+std::wstring wide_filter(const char* filter) {
+    if (!filter) return {};
+    const char* end = filter;
+    while (end[0] || end[1]) ++end;
+    return wide_text(filter, int(end - filter) + 2);
+}
+
+// "This file's name or folder cannot be used: please choose a file whose path has only Japanese and
+// English letters."
+constexpr wchar_t UNSPELLABLE_PATH[] =
+    L"\u3053\u306E\u30D5\u30A1\u30A4\u30EB\u306E\u540D\u524D\u304B\u30D5\u30A9\u30EB\u30C0\u540D\u306B"
+    L"\u4F7F\u3048\u306A\u3044\u6587\u5B57\u304C\u3042\u308A\u307E\u3059\u3002\n"
+    L"\u65E5\u672C\u8A9E\u3068\u82F1\u6570\u5B57\u3060\u3051\u306E\u5834\u6240\u306B\u3042\u308B"
+    L"\u30D5\u30A1\u30A4\u30EB\u3092\u9078\u3093\u3067\u304F\u3060\u3055\u3044\u3002\n\n";
+}  // namespace
 
 bool plat_open_file_dialog(PlatWindow* owner, const char* filter, char* buffer, int buffer_size,
                            uint32_t flags, const char* title) {
     if (buffer_size <= 0) return false;
-    // The dialog works on a copy: when the chosen path does not fit, the system writes the size it
-    // would need into the first bytes of its buffer, and the caller's name must survive that.
-    std::vector<char> file(buffer, buffer + buffer_size);
-    file[buffer_size - 1] = 0;
-    OPENFILENAMEA request = {};
+    // The dialog opens on the caller's name, in its folder.
+    std::wstring initial = wide_path(std::string(buffer, strnlen(buffer, size_t(buffer_size))).c_str());
+    std::vector<wchar_t> file(32768, L'\0');
+    if (initial.size() < file.size()) initial.copy(file.data(), initial.size());
+    const std::wstring wide_filter_list = wide_filter(filter);
+    const std::wstring wide_title = wide_text(title);
+    OPENFILENAMEW request = {};
     // The record without its later extension fields, at this build's own pointer size.
-    request.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    request.lStructSize = OPENFILENAME_SIZE_VERSION_400W;
     request.hwndOwner = as_hwnd(owner);
-    request.lpstrFilter = filter;
+    request.lpstrFilter = filter ? wide_filter_list.c_str() : nullptr;
     request.lpstrFile = file.data();
-    request.nMaxFile = DWORD(buffer_size);
-    request.lpstrTitle = title;
+    request.nMaxFile = DWORD(file.size());
+    request.lpstrTitle = title ? wide_title.c_str() : nullptr;
     request.Flags = flags;
-    if (!GetOpenFileNameA(&request)) return false;
-    for (int i = 0; i < buffer_size; ++i) buffer[i] = file[i];
-    return true;
+    if (!GetOpenFileNameW(&request)) return false;
+    // A name that Shift-JIS cannot spell, or too long a path, would become another file's path; the
+    // caller's name stays as it was, as after a cancel.
+    const std::wstring chosen(file.data());
+    if (core_path(chosen, buffer, buffer_size)) return true;
+    MessageBoxW(as_hwnd(owner), (UNSPELLABLE_PATH + chosen).c_str(), wide_title.c_str(),
+                MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 void plat_shell_open(PlatWindow* owner, const char* target) {
-    ShellExecuteA(as_hwnd(owner), nullptr, target, nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecuteW(as_hwnd(owner), nullptr, wide_path(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 // Without SND_NODEFAULT a missing file would sound the system's default alert with every item.
-void plat_play_sound(const char* file) { sndPlaySoundA(file, SND_ASYNC | SND_NODEFAULT); }
+void plat_play_sound(const char* file) { sndPlaySoundW(wide_path(file).c_str(), SND_ASYNC | SND_NODEFAULT); }

@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <ctime>
+#include <string>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_text.h"
 
 namespace {
 
@@ -27,31 +29,37 @@ uint32_t plat_time_seconds() { return uint32_t(std::time(nullptr)); }
 
 bool plat_register_class(const char* class_name, WindowProc proc) {
     program_procedure = proc;
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA window_class = {};
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    // A wide class makes the window's title and messages UTF-16, whatever the system's code page.
+    static std::wstring wide_class_name;
+    wide_class_name = wide_text(class_name);
+    WNDCLASSW window_class = {};
     window_class.style = CS_HREDRAW | CS_VREDRAW;
     window_class.lpfnWndProc = window_thunk;
     window_class.hInstance = instance;
     // The program's own icon; a program built without the resource gets the stock one.
-    window_class.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(PROGRAM_ICON));
-    if (!window_class.hIcon) window_class.hIcon = LoadIconA(nullptr, MAKEINTRESOURCEA(32512));
-    window_class.hCursor = LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+    window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(PROGRAM_ICON));
+    if (!window_class.hIcon) window_class.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
+    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     window_class.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    window_class.lpszClassName = class_name;
-    return RegisterClassA(&window_class) != 0;
+    window_class.lpszClassName = wide_class_name.c_str();
+    return RegisterClassW(&window_class) != 0;
 }
 
 PlatWindow* plat_create_window(const char* class_name, const char* title, int x, int y, int width,
                                int height) {
-    HWND hwnd = CreateWindowExA(0, class_name, title, WS_OVERLAPPEDWINDOW, x, y, width, height, nullptr,
-                                nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND hwnd =
+        CreateWindowExW(0, wide_text(class_name).c_str(), wide_text(title).c_str(), WS_OVERLAPPEDWINDOW, x, y,
+                        width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     return reinterpret_cast<PlatWindow*>(hwnd);
 }
 
-void plat_set_window_text(PlatWindow* window, const char* text) { SetWindowTextA(as_hwnd(window), text); }
+void plat_set_window_text(PlatWindow* window, const char* text) {
+    SetWindowTextW(as_hwnd(window), wide_text(text).c_str());
+}
 
 intptr_t plat_default_window_proc(PlatWindow* window, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
-    return DefWindowProcA(as_hwnd(window), msg, wparam, lparam);
+    return DefWindowProcW(as_hwnd(window), msg, wparam, lparam);
 }
 
 void plat_show_window(PlatWindow* window, int show) { ShowWindow(as_hwnd(window), show); }
@@ -75,7 +83,7 @@ void plat_kill_timer(PlatWindow* window, int id) { KillTimer(as_hwnd(window), id
 
 bool plat_peek_message(PlatMessage* message) {
     MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
     message->window = reinterpret_cast<PlatWindow*>(msg.hwnd);
     message->msg = msg.message;
     message->wparam = msg.wParam;
@@ -106,7 +114,7 @@ void plat_translate_message(const PlatMessage* message) {
 
 intptr_t plat_dispatch_message(const PlatMessage* message) {
     MSG msg = native_message(message);
-    return DispatchMessageA(&msg);
+    return DispatchMessageW(&msg);
 }
 
 void plat_wait_message() { WaitMessage(); }
