@@ -1,5 +1,4 @@
 #!/bin/sh
-# Starts the installed program in its own folder, where it finds its data and the tap sound.
+# Starts the installed program, which finds its data and its tap sound beside itself.
 here=$(dirname "$(readlink -f "$0")")
-cd "$here/../lib/mirabo" || exit 1
-exec ./mirabo "$@"
+exec "$here/../lib/mirabo/mirabo" "$@"

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/linux/linux_files.h"
 #include "platform/linux/linux_text.h"
 #include "platform/qt/qt_backend.h"
 
@@ -38,6 +39,24 @@ struct Sound {
 
 // ALSA prints its complaints (no card, no server) to the terminal; a missing device is silent here.
 void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
+// Only a regular file: opening a pipe or a device could block the worker for good.
+bool regular_file(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A name without a folder is looked for beside the program first, then in the current folder, as
+// Windows looks for a sound file: the tap sounds however and from wherever the program was started.
+// Empty when there is no such file.
+std::string sound_path(const std::string& path) {
+    if (path.find('/') == std::string::npos) {
+        const std::string program = linux_executable_path();
+        const std::string beside = program.substr(0, program.rfind('/') + 1) + path;
+        if (!program.empty() && regular_file(beside)) return beside;
+    }
+    return regular_file(path) ? path : std::string();
+}
 
 class Player {
    public:
@@ -96,10 +115,8 @@ class Player {
     const Sound* decoded(const std::string& name) {
         auto cached = cache_.find(name);
         if (cached != cache_.end()) return cached->second.get();
-        // Only a regular file: opening a pipe or a device could block the worker for good.
-        const std::string path = native_path(name.c_str());
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+        const std::string path = sound_path(native_path(name.c_str()));
+        if (path.empty()) return nullptr;
         SF_INFO info{};
         SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
         if (!file) return nullptr;
