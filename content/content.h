@@ -9,13 +9,12 @@ constexpr int LINE_MAX_LENGTH = LINE_BYTES - 2;  // longer lines are cut here, t
 constexpr int IMAGE_PADDING = 65520;             // zero bytes after a file image
 constexpr int FILE_IMAGE_MAX_BYTES = 8 << 20;    // a file image holds at most this much of its file
 constexpr int PLACEHOLDER_BYTES = 256;           // a placeholder, a key or a rule name, with its NUL
-// One sentence's expansion, nested assignments included. At any bound the placeholder in hand and
-// every later one of that sentence are replaced by nothing, and no further variable is stored.
+// Bounds of one sentence's expansion, nested assignments included, against grammars that never end.
+// A placeholder that would go beyond one is replaced by nothing (an assignment stores nothing); the
+// placeholders before and after it are expanded as usual.
 constexpr int EXPANSION_MAX_DEPTH = 8;                 // "[main]" plus nested assignments
 constexpr int EXPANSION_MAX_REPLACEMENTS = 10000;      // placeholders resolved
 constexpr int EXPANSION_MAX_INSERTED_BYTES = 1 << 20;  // bytes brought in by replacements
-constexpr int EXPANSION_MAX_VARIABLE_READS = 64;       // variables read from the settings file
-constexpr int EXPANSION_MAX_VARIABLE_WRITES = 8;       // variables stored (each write rewrites the file)
 
 // [SECTION] word list
 void load_word_list();
@@ -45,5 +44,5 @@ const char* pick_alternative(const char* name);
 const char* resolve_placeholder(const char* placeholder);
 // Resolves the placeholder and expands everything in the result into expansion_buffer.
 void expand_rule(const char* placeholder);
-// True when the last sentence or expansion reached one of the bounds above.
+// True when a placeholder of the last sentence or expansion went beyond one of the bounds above.
 bool expansion_was_bounded();

@@ -1,6 +1,7 @@
 // sentence.cpp: the sentence generator: expands "[main]" of the loaded grammar from left to right,
 // keeps variables in section "変数" of the settings file, and cuts the result at '/'.
-// LIMITATIONS: one sentence's expansion is bounded (EXPANSION_* in content.h). A placeholder longer
+// LIMITATIONS: one sentence's expansion is bounded (EXPANSION_* in content.h); a placeholder beyond a
+// bound is dropped, the rest of the sentence is not. A placeholder longer
 // than 255 bytes, a '[' without ']' (with all that follows it), a rule without alternatives and a
 // name without a rule are replaced by nothing; a key that could break the settings file stores nothing.
 #include <cstring>
@@ -23,19 +24,19 @@ int levels_in_use = 0;
 struct Budget {
     int replacements;
     int inserted_bytes;
-    int variable_reads;
-    int variable_writes;
-    bool exhausted;
+    bool bounded;  // some placeholder went beyond a bound and was dropped
 } budget;
 
 void begin_budget() {
     if (levels_in_use == 0) budget = Budget{};
 }
 
-// Takes amount from one count of the budget; false (and the whole budget spent) when it is not there.
+// Takes amount from one count of the budget; false, and nothing taken, when it is not there.
 bool spend(int& used, int amount, int limit) {
-    if (used + amount > limit) budget.exhausted = true;
-    if (budget.exhausted) return false;
+    if (used + amount > limit) {
+        budget.bounded = true;
+        return false;
+    }
     used += amount;
     return true;
 }
@@ -65,7 +66,7 @@ bool usable_key(const char* key) {
 size_t fitting_length(const char* text) {
     size_t length = strnlen(text, WORK_END + 1);
     if (length <= WORK_END) return length;
-    budget.exhausted = true;
+    budget.bounded = true;
     length = 0;
     while (length + char_length(text + length, text + length + 2) <= WORK_END)
         length += char_length(text + length, text + length + 2);
@@ -100,7 +101,7 @@ void expand_text(int level, const char* first, char* out) {
         size_t room = size_t(rest - done);
         size_t replacement_length = strnlen(replacement, room + 1);
         if (replacement_length > room) {
-            budget.exhausted = true;
+            budget.bounded = true;
             continue;
         }
         if (!spend(budget.inserted_bytes, int(replacement_length), EXPANSION_MAX_INSERTED_BYTES)) continue;
@@ -111,12 +112,22 @@ void expand_text(int level, const char* first, char* out) {
     std::memcpy(out, working[level], size_t(done - working[level]) + 1);
 }
 
+// Expands the rule into expansion_buffer on the next level; false, with nothing expanded, beyond a bound.
+bool expand_on_next_level(const char* placeholder) {
+    app.expansion_buffer[0] = 0;
+    if (levels_in_use >= EXPANSION_MAX_DEPTH) budget.bounded = true;
+    if (levels_in_use >= EXPANSION_MAX_DEPTH || !spend(budget.replacements, 1, EXPANSION_MAX_REPLACEMENTS))
+        return false;
+    int level = levels_in_use++;
+    expand_text(level, drop_underscore(resolve_placeholder(placeholder)), app.expansion_buffer);
+    --levels_in_use;
+    return true;
+}
+
 const char* assign(const char* key, const char* rule) {
     char name[PLACEHOLDER_BYTES] = "[";
     std::strncat(name, rule, PLACEHOLDER_BYTES - 2);
-    if (!spend(budget.variable_writes, 1, EXPANSION_MAX_VARIABLE_WRITES)) return "";
-    expand_rule(name);
-    if (budget.exhausted || !usable_key(key)) return "";
+    if (!expand_on_next_level(name) || !usable_key(key)) return "";
     // A line break in a value would start a new line of the settings file.
     app.expansion_buffer[std::strcspn(app.expansion_buffer, "\r\n")] = 0;
     plat_profile_write(VARIABLES_SECTION, key, app.expansion_buffer, SETTINGS_FILE);
@@ -124,7 +135,6 @@ const char* assign(const char* key, const char* rule) {
 }
 
 const char* reference(const char* key) {
-    if (!spend(budget.variable_reads, 1, EXPANSION_MAX_VARIABLE_READS)) return "";
     if (!usable_key(key)) return std::strcpy(app.expansion_buffer, "NULL");  // never stored
     plat_profile_read(VARIABLES_SECTION, key, "NULL", app.expansion_buffer, TEXT_BYTES, SETTINGS_FILE);
     return app.expansion_buffer;
@@ -142,14 +152,7 @@ void generate_sentence() {
 
 void expand_rule(const char* placeholder) {
     begin_budget();
-    if (levels_in_use >= EXPANSION_MAX_DEPTH || !spend(budget.replacements, 1, EXPANSION_MAX_REPLACEMENTS)) {
-        budget.exhausted = true;
-        app.expansion_buffer[0] = 0;
-        return;
-    }
-    int level = levels_in_use++;
-    expand_text(level, drop_underscore(resolve_placeholder(placeholder)), app.expansion_buffer);
-    --levels_in_use;
+    expand_on_next_level(placeholder);
 }
 
 const char* resolve_placeholder(const char* placeholder) {
@@ -189,4 +192,4 @@ void split_sentence() {
     app.segment_count = count;
 }
 
-bool expansion_was_bounded() { return budget.exhausted; }
+bool expansion_was_bounded() { return budget.bounded; }

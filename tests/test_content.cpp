@@ -350,6 +350,68 @@ TEST_F(Content, VariablesSurviveARestartAndAChangeOfGrammar) {
     EXPECT_NE(read_whole_file(settings_path()).find("kept"), std::string::npos);
 }
 
+// A drill in the style of 記憶.kiv: words w1..wN stored from rules of one word each, shown, then asked
+// for again after a pause, reads times over.
+std::string drill_grammar(int words, int reads) {
+    std::string main = "[main]\n_", rules;
+    for (int w = 1; w <= words; ++w) {
+        std::string n = std::to_string(w);
+        main += "[w" + n + "=word" + n + "]";
+        rules += "\n[word" + n + "]\nword" + n + "\n";
+    }
+    for (int round = 0; round < reads; ++round) {
+        main += round ? "/pause" : "remember";
+        for (int w = 1; w <= words; ++w) main += "/[*w" + std::to_string(w) + "]";
+    }
+    return main + "\n" + rules;
+}
+
+std::string drill_sentence(int words, int reads) {
+    std::string text;
+    for (int round = 0; round < reads; ++round) {
+        text += round ? "/pause" : "remember";
+        for (int w = 1; w <= words; ++w) text += "/word" + std::to_string(w);
+    }
+    return text;
+}
+
+TEST_F(Content, SentencesWithManyAssignmentsAndReadsComeOutInFull) {
+    struct Case {
+        const char* name;
+        int words, reads;
+    } cases[] = {
+        {"twenty words, each read twice", 20, 2},
+        {"sixty words, each read three times", 60, 3},
+        {"one word read two hundred times", 1, 200},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sentence_from(drill_grammar(c.words, c.reads)), drill_sentence(c.words, c.reads)) << c.name;
+        EXPECT_FALSE(expansion_was_bounded()) << c.name;
+        EXPECT_EQ(variable(("w" + std::to_string(c.words)).c_str()), "word" + std::to_string(c.words))
+            << c.name;
+    }
+    // Assignments nested seven deep, each level reading what the level below stored.
+    std::string nested = "[main]\n_[v1=r1][*v1]\n";
+    for (int level = 1; level <= 7; ++level) {
+        std::string n = std::to_string(level), below = std::to_string(level + 1);
+        nested += "\n[r" + n + "]\n_" +
+                  (level < 7 ? "[v" + below + "=r" + below + "][*v" + below + "]" : "") + n + "\n";
+    }
+    EXPECT_EQ(sentence_from(nested), "7654321");
+    EXPECT_FALSE(expansion_was_bounded());
+}
+
+TEST_F(Content, EveryChoiceTakesOneDrawModuloItsAlternativesFromLeftToRight) {
+    // Seed 2026 draws 6654, 26038, 5409, 28694, 199, then 4728. [main] and [b] have one alternative
+    // each and still take a draw: main 6654 % 1, a 26038 % 3 = 1, b 5409 % 1, a 28694 % 3 = 2, and the
+    // assigned c 199 % 7 = 3.
+    use_grammar(crlf("[main]\n_[a][b][a][v=c][*v]\n\n[a]\nx\ny\nz\n\n[b]\nb\n\n[c]\n0\n1\n2\n3\n4\n5\n6"));
+    seed_random(2026);
+    generate_sentence();
+    EXPECT_STREQ(app.sentence, "ybz3");
+    EXPECT_EQ(next_random(), 4728) << "five draws, no more";
+}
+
 TEST_F(Content, SameSeedGivesTheSameSentence) {
     use_grammar(crlf("[main]\n_[a][a][a]/[a][a]\n\n[a]\n1\n2\n3\n4\n5\n6\n7\n8"));
     seed_random(1234);
@@ -400,25 +462,17 @@ TEST_F(Content, FaultyGrammarsGiveShortTextsInsteadOfHangingOrOverflowing) {
          std::string(EXPANSION_MAX_REPLACEMENTS, 'x'), true},
         {"rule that doubles", "[main]\n_[a]\n\n[a]\n_[a][a]", "", true},
         {"assignment that always comes back", "[main]\n_[v=a]x\n\n[a]\n_[v=a]y", "x", true},
-        {"too many reads",
-         "[main]\n_" +
-             [] {
-                 std::string refs;
-                 for (int i = 0; i < EXPANSION_MAX_VARIABLE_READS + 5; ++i) refs += "[*r]";
-                 return refs;
-             }(),
-         [] {
-             std::string values;
-             for (int i = 0; i < EXPANSION_MAX_VARIABLE_READS; ++i) values += "NULL";
-             return values;
-         }(),
-         true},
+        // Only the placeholder beyond a bound is dropped; the text and placeholders around it stay.
+        {"assignment beyond the depth bound", "[main]\n_[v=a]x[*v]z\n\n[a]\n_[v=a]y", "xyz", true},
+        {"replacement that does not fit the working text",
+         "[main]\n_[big][big]z[c]\n\n[big]\n" + std::string(40000, 'x') + "\n\n[c]\nc",
+         std::string(40000, 'x') + "zc", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sentence_from(c.grammar), c.sentence) << c.name;
         EXPECT_EQ(expansion_was_bounded(), c.bounded) << c.name;
     }
-    EXPECT_EQ(variable("v"), "NULL") << "an assignment cut off by a bound stores nothing";
+    EXPECT_EQ(variable("v"), "y") << "the assignment beyond the bound stores nothing, the ones inside it do";
 }
 
 TEST_F(Content, GrowthStopsAtTheWorkingTextSize) {
