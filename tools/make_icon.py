@@ -1,20 +1,21 @@
 #!/usr/bin/env python3
-"""make_icon.py: draws the program's icon and writes it as a 32 x 32, 16-colour .ico file.
+"""make_icon.py: draws the program's icon and writes it as an .ico file of 16, 24, 32, 48 and 256 pixels.
 
 The picture: the four display points on a dark blue tile, the upper right one holding the red
-circle that the eye follows, and the dotted path the gaze takes there. Drawn from geometry with
-4 x 4 supersampling per pixel; Python's standard library only.
+circle that the eye follows, and the dotted path the gaze takes there. Drawn from geometry on a
+32-unit grid, in full colour with 8 x 8 samples per pixel (4 x 4 at 256), so edges are smooth at every
+size; Python's standard library only.
 Use: tools/make_icon.py [output]   (default: platform/win32/mirabo.ico beside this folder)
 """
 import math
 import os
 import struct
 import sys
+import zlib
 
-SIZE = 32
-SAMPLES = 4  # per pixel and direction
+SIZE = 32  # units of the drawing grid
 
-# The standard 16-colour palette, as (red, green, blue).
+# The colours, as (red, green, blue): the standard 16-colour palette the first icon was drawn in.
 PALETTE = [
     (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
     (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
@@ -66,43 +67,66 @@ def colour_at(x, y):
     return NAVY
 
 
-def draw():
-    """Rows of palette indices, top row first; each pixel takes its samples' most frequent colour."""
-    rows = []
-    for row in range(SIZE):
-        line = []
-        for column in range(SIZE):
-            votes = {}
-            for sy in range(SAMPLES):
-                for sx in range(SAMPLES):
-                    x = column + (sx + 0.5) / SAMPLES
-                    y = row + (sy + 0.5) / SAMPLES
-                    c = colour_at(x, y)
-                    votes[c] = votes.get(c, 0) + 1
-            line.append(max(votes, key=lambda c: (votes[c], c is not TRANSPARENT, c or 0)))
-        rows.append(line)
-    return rows
+SIZES = [16, 24, 32, 48, 256]  # the sizes Windows asks for: menus, lists, desktop, large views
 
 
-def ico_bytes(rows):
-    """An .ico with one 4-bit image: colour bits and transparency mask, both stored bottom row first."""
-    colour_bits = bytearray()
-    mask_bits = bytearray()
+def pixel(column, row, size, samples):
+    """The (red, green, blue, alpha) of one pixel of a size x size picture: the mean of its samples,
+    transparent ones counted as such."""
+    scale = SIZE / size  # icon units per pixel
+    red = green = blue = opaque = 0
+    for sy in range(samples):
+        for sx in range(samples):
+            index = colour_at((column + (sx + 0.5) / samples) * scale, (row + (sy + 0.5) / samples) * scale)
+            if index is TRANSPARENT:
+                continue
+            r, g, b = PALETTE[index]
+            red, green, blue, opaque = red + r, green + g, blue + b, opaque + 1
+    if opaque == 0:
+        return (0, 0, 0, 0)
+    return (round(red / opaque), round(green / opaque), round(blue / opaque), round(255 * opaque / samples ** 2))
+
+
+def draw(size, samples):
+    """Rows of (red, green, blue, alpha), top row first."""
+    return [[pixel(column, row, size, samples) for column in range(size)] for row in range(size)]
+
+
+def png_bytes(rows):
+    """An 8-bit RGBA PNG: each row starts with filter type 0 (none)."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    raw = b"".join(b"\0" + bytes(v for p in line for v in p) for line in rows)
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+
+
+def dib_bytes(rows):
+    """A 32-bit image with alpha as icons hold it: colour rows and a transparency mask (for systems
+    that ignore alpha), both bottom row first, mask rows padded to 4 bytes."""
+    size = len(rows)
+    colour = b"".join(bytes(v for r, g, b, a in line for v in (b, g, r, a)) for line in reversed(rows))
+    mask = bytearray()
     for line in reversed(rows):
-        for column in range(0, SIZE, 2):
-            high, low = (line[column] or 0), (line[column + 1] or 0)
-            colour_bits.append(high << 4 | low)
-        mask = 0
-        for column in range(SIZE):
-            mask = mask << 1 | (line[column] is TRANSPARENT)
-        mask_bits += struct.pack(">I", mask)  # rows of 32 pixels are already 4-byte aligned
-    palette = b"".join(struct.pack("<BBBB", b, g, r, 0) for r, g, b in PALETTE)
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, 2 * SIZE, 1, 4, 0,
-                         len(colour_bits) + len(mask_bits), 0, 0, 16, 0)
-    image = header + palette + bytes(colour_bits) + bytes(mask_bits)
-    directory = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 16, 0, 1, 4, len(image), 6 + 16)
-    return directory + entry + image
+        bits = 0
+        for r, g, b, a in line:
+            bits = bits << 1 | (a == 0)
+        padded = (size + 31) // 32 * 32
+        mask += (bits << (padded - size)).to_bytes(padded // 8, "big")
+    header = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, 32, 0, len(colour) + len(mask), 0, 0, 0, 0)
+    return header + colour + bytes(mask)
+
+
+def ico_bytes():
+    """An .ico with every size in full colour; the largest stored as PNG, as Windows expects."""
+    images = [png_bytes(draw(size, 4)) if size >= 256 else dib_bytes(draw(size, 8)) for size in SIZES]
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, image in zip(SIZES, images):
+        directory += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    return directory + b"".join(images)
 
 
 def main():
@@ -110,7 +134,7 @@ def main():
     default = os.path.join(here, "..", "platform", "win32", "mirabo.ico")
     output = sys.argv[1] if len(sys.argv) > 1 else default
     with open(output, "wb") as f:
-        f.write(ico_bytes(draw()))
+        f.write(ico_bytes())
 
 
 if __name__ == "__main__":
