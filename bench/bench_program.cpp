@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/startup.h"
 #include "platform/headless/headless.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -15,17 +16,10 @@ bool running = false;
 
 // A private settings folder, so that the figures never depend on the user's own settings.
 const std::filesystem::path& settings_folder() {
-    static std::filesystem::path folder = [] {
-        char pattern[] = "/tmp/mirabo-bench-XXXXXX";
-        std::filesystem::path made = mkdtemp(pattern);
-        setenv("XDG_CONFIG_HOME", made.c_str(), 1);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(settings_folder(), ignored);
-        });
-        return made;
-    }();
-    return folder;
+    static TempDir folder("/tmp", "mirabo-bench");
+    static bool pointed_at = setenv("XDG_CONFIG_HOME", folder.path.c_str(), 1) == 0;
+    (void)pointed_at;
+    return folder.path;
 }
 
 }  // namespace

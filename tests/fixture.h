@@ -12,20 +12,7 @@
 #include "app/random.h"
 #include "app/startup.h"
 #include "platform/headless/headless.h"
-
-// A fresh temporary folder, removed again when the object goes.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        char pattern[] = "/tmp/mirabo-test-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
+#include "tests/test_files.h"
 
 inline void write_file(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());

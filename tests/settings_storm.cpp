@@ -37,6 +37,7 @@
 #include "app/startup.h"
 #include "platform/headless/headless.h"
 #include "platform/linux/linux_profile.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -56,11 +57,7 @@ const std::string INITIAL_FILE =
     "  spaced = value  \r\n";
 
 // Every command that writes settings, without quitting; dialogs are answered by the writer.
-const int storm_commands[] = {300,  301,  302,  303,  304,  305,  306,  307,  308,  309,  310,
-                              311,  312,  313,  314,  315,  401,  402,  403,  404,  501,  502,
-                              503,  504,  505,  511,  522,  601,  602,  603,  604,  605,  606,
-                              607,  700,  800,  801,  850,  861,  862,  2000, 2001, 2002, 2003,
-                              2004, 2005, 2006, 2007, 2008, 2009, 2010, 2020, 2021, 2023, 2100};
+const std::vector<int> storm_commands = command_ids_except({400, 500, 701, 702, 863, 864});
 
 [[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "FAILED: %s\n", message.c_str());
@@ -204,13 +201,13 @@ void check_foreign_sections(const Parsed& file, const std::string& what) {
 
 // [SECTION] the drivers
 
-std::string make_folder() {
-    std::string pattern =
-        access("/dev/shm", W_OK) == 0 ? "/dev/shm/mirabo-storm-XXXXXX" : "/tmp/mirabo-storm-XXXXXX";
-    if (!mkdtemp(pattern.data())) fail("no temporary folder");
-    std::filesystem::create_directories(pattern + "/mirabo");
-    return pattern;
-}
+// A storm folder with the settings folder inside, on a memory file system where there is one.
+struct StormFolder : TempDir {
+    StormFolder() : TempDir(memory_folder(), "mirabo-storm") {
+        if (path.empty()) fail("no temporary folder");
+        std::filesystem::create_directories(path / "mirabo");
+    }
+};
 
 pid_t start_writer(const std::string& folder, unsigned seed, const std::string& log, int commands,
                    bool behind) {
@@ -248,7 +245,8 @@ int remove_leftovers(const std::string& folder) {
 }
 
 int kill_storm(int rounds, bool behind) {
-    std::string folder = make_folder(), path = folder + "/mirabo/mirabo.ini", log = folder + "/writer.log";
+    StormFolder storm;
+    std::string folder = storm.path, path = storm / "mirabo/mirabo.ini", log = storm / "writer.log";
     write_file(path, INITIAL_FILE);
     std::mt19937 random(20240611);
     int writes_seen = 0, leftovers = 0;
@@ -288,12 +286,12 @@ int kill_storm(int rounds, bool behind) {
     }
     std::printf("%d rounds%s, %d file replacements logged, %d temporary files left by kills\n", rounds,
                 behind ? " writing behind" : "", writes_seen, leftovers);
-    std::filesystem::remove_all(folder);
     return 0;
 }
 
 int two_writers(int rounds, bool behind) {
-    std::string folder = make_folder(), path = folder + "/mirabo/mirabo.ini";
+    StormFolder storm;
+    std::string folder = storm.path, path = storm / "mirabo/mirabo.ini";
     std::string logs[2] = {folder + "/a.log", folder + "/b.log"};
     for (int round = 0; round < rounds; ++round) {
         write_file(path, INITIAL_FILE);
@@ -334,7 +332,6 @@ int two_writers(int rounds, bool behind) {
         remove_leftovers(folder);
     }
     std::printf("%d rounds of two writers%s\n", rounds, behind ? " writing behind" : "");
-    std::filesystem::remove_all(folder);
     return 0;
 }
 

@@ -11,16 +11,9 @@ namespace {
 
 using AppShell = AppFixture;
 
-// Every command identifier that a menu item carries.
-const int all_menu_ids[] = {300,  301,  302,  303,  304,  305,  306,  307,  308,  309,  310,  311,
-                            312,  313,  314,  315,  400,  401,  402,  500,  501,  502,  503,  504,
-                            505,  511,  522,  601,  602,  603,  604,  605,  606,  607,  701,  702,
-                            800,  801,  850,  861,  862,  863,  864,  2000, 2001, 2002, 2003, 2004,
-                            2005, 2006, 2007, 2008, 2009, 2010, 2020, 2021, 2023, 2100};
-
 std::set<int> checked_ids() {
     std::set<int> ids;
-    for (int id : all_menu_ids)
+    for (int id : command_ids)
         if (headless_menu_checked(app.main_menu, id)) ids.insert(id);
     return ids;
 }

@@ -48,9 +48,7 @@ class Commands : public AppFixture {
 
     void SetUp() override {
         AppFixture::SetUp();
-        core_dir = headless.program_dir + "/";
-        for (char& c : core_dir)
-            if (c == '/') c = '\\';
+        core_dir = with_backslashes(headless.program_dir + "/");
     }
     Writes set_writes_since(size_t first) {
         Writes out;

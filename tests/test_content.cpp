@@ -29,34 +29,20 @@ std::string crlf(const std::string& text) {
     return out;
 }
 
-// A settings folder in memory where the system has one: every stored variable rewrites the settings
-// file durably, and the random and the shipped grammars store thousands of them.
-struct MemoryFolder {
-    std::string path;
-    MemoryFolder() {
-        char pattern[] = "/dev/shm/mirabo-test-XXXXXX";
-        if (mkdtemp(pattern)) path = pattern;
-    }
-    ~MemoryFolder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-};
-
 class Content : public AppFixture {
    protected:
     TempDir program;
-    MemoryFolder memory;
+    // Every stored variable rewrites the settings file durably, and the random and the shipped
+    // grammars store thousands of them.
+    TempDir memory{memory_folder()};
 
     void SetUp() override {
         AppFixture::SetUp();
-        if (!memory.path.empty()) setenv("XDG_CONFIG_HOME", memory.path.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", memory.path.c_str(), 1);
         headless.program_dir = program.path.string();
         headless_reset(headless);
     }
-    std::string settings_path() const {
-        return (memory.path.empty() ? config.path.string() : memory.path) + "/mirabo/mirabo.ini";
-    }
+    std::string settings_path() const { return memory / "mirabo/mirabo.ini"; }
     void load_words(const std::string& bytes) {
         write_file(program / "mirabo.dat", bytes);
         reset_app_state();

@@ -11,27 +11,9 @@
 
 namespace {
 
-// A 24-bit bottom-up bitmap file; pixels are 0x00BBGGRR, top row first.
+// A bitmap file whose pixels (0x00BBGGRR) are given top row first.
 std::string make_bmp(int width, int height, const std::vector<uint32_t>& pixels) {
-    int row_bytes = (width * 3 + 3) & ~3;
-    std::string file(54 + row_bytes * height, '\0');
-    auto put32 = [&](int at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + i] = (char)(v >> (8 * i));
-    };
-    file[0] = 'B', file[1] = 'M';
-    put32(2, (uint32_t)file.size());
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, width);
-    put32(22, height);
-    file[26] = 1, file[28] = 24;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint32_t colour = pixels[y * width + x];
-            int at = 54 + (height - 1 - y) * row_bytes + x * 3;
-            file[at] = (char)(colour >> 16), file[at + 1] = (char)(colour >> 8), file[at + 2] = (char)colour;
-        }
-    return file;
+    return bmp_file(width, height, [&](int x, int y) { return pixels[size_t(y) * width + x]; });
 }
 
 class DrawTest : public ::testing::Test {
@@ -397,9 +379,7 @@ TEST_F(DrawTest, TopDownPictureKeepsItsRowOrder) {
 
 TEST_F(DrawTest, PictureNameInShiftJisIsFound) {
     write_file(folder / "奥行き.bmp", make_bmp(2, 1, {0x0000FF, 0x00FF00}));
-    std::string core = folder.path.string() + "\\\x89\x9C\x8D\x73\x82\xAB.bmp";
-    for (char& ch : core)
-        if (ch == '/') ch = '\\';
+    std::string core = with_backslashes(folder.path.string()) + "\\\x89\x9C\x8D\x73\x82\xAB.bmp";
     PlatPicture* picture = plat_load_picture(core.c_str());
     ASSERT_NE(picture, nullptr);
     pictures.push_back(picture);

@@ -25,25 +25,9 @@ inline std::string cp932(const std::string& utf8) {
     return out;
 }
 
-// A 24-bit bottom-up bitmap file of width x height pixels coloured by colour_at(x, y).
 inline void write_bmp(const std::string& path, int width, int height,
                       const std::function<Colour(int, int)>& colour_at) {
-    int row_bytes = (width * 3 + 3) & ~3;
-    std::string pixels(size_t(row_bytes) * height, '\0');
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            Colour c = colour_at(x, y);
-            size_t i = size_t(height - 1 - y) * row_bytes + 3 * x;
-            pixels[i] = char(c >> 16);
-            pixels[i + 1] = char(c >> 8);
-            pixels[i + 2] = char(c);
-        }
-    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-    auto u16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
-    std::string file = "BM" + u32(54 + pixels.size()) + u32(0) + u32(54);
-    file += u32(40) + u32(width) + u32(height) + u16(1) + u16(24) + u32(0) + u32(pixels.size()) + u32(2835) +
-            u32(2835) + u32(0) + u32(0);
-    write_file(path, file + pixels);
+    write_file(path, bmp_file(width, height, colour_at));
 }
 
 // A background in which neighbouring pixels and the three channels all differ, so that a wrong raster
@@ -142,9 +126,7 @@ class EngineFixture : public AppFixture {
     void start_with(const std::string& settings) {
         std::string picture = files / "patterned.bmp";
         write_bmp(picture, headless.work_area_width, headless.work_area_height, patterned);
-        for (char& c : picture)  // the program spells paths with '\'
-            if (c == '/') c = '\\';
-        write_settings("[set]\nfile=" + picture + "\n" + settings);
+        write_settings("[set]\nfile=" + with_backslashes(picture) + "\n" + settings);
         start();
     }
     // Makes the next tick of the item exercise draw a new item.

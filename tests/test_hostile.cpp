@@ -61,12 +61,6 @@ std::string random_bytes(size_t size, uint32_t seed) {
     return bytes;
 }
 
-std::string core_path_of(std::string native) {
-    for (char& c : native)
-        if (c == '/') c = '\\';
-    return native;
-}
-
 std::string setting(const char* section, const char* key) {
     char value[TEXT_BYTES];
     plat_profile_read(section, key, "(none)", value, sizeof value, "mirabo.ini");
@@ -125,7 +119,7 @@ TEST_F(Hostile, HugeSparseFilesAreRefusedWithoutBeingRead) {
         uint32_t proposed_size = app.grammar_size;
         EXPECT_GT(app.rule_count, 0);
         make_sparse(files / "huge.kiv", TWO_GB);
-        read_grammar("2 GB grammar", core_path_of(files / "huge.kiv").c_str());
+        read_grammar("2 GB grammar", with_backslashes(files / "huge.kiv").c_str());
         EXPECT_EQ(app.grammar_size, proposed_size) << "the grammar in use stays";
         run_items("sentences after a refused grammar", 400);
     }
@@ -179,7 +173,7 @@ TEST_F(Hostile, GrammarsThatNeverEndOrSplitIntoTooManyPartsKeepTheItemsComing) {
         SCOPED_TRACE(c.what);
         write_file(files / "hostile.kiv", c.grammar);
         start_guarded(c.what);
-        read_grammar(c.what, core_path_of(files / "hostile.kiv").c_str());
+        read_grammar(c.what, with_backslashes(files / "hostile.kiv").c_str());
         EXPECT_EQ(app.grammar_size, c.grammar.size()) << "the hostile grammar is in use";
         run_items(c.what, 2000);
         EXPECT_GE(app.segment_count, 1);
@@ -200,7 +194,7 @@ TEST_F(Hostile, PicturesWithImpossibleOrMissingPixels) {
 
     {
         SCOPED_TRACE("60000 x 60000 in the settings");
-        write_settings("[set]\nfile=" + core_path_of(files / "huge.bmp") + "\n");
+        write_settings("[set]\nfile=" + with_backslashes(files / "huge.bmp") + "\n");
         start_guarded("60000 x 60000 picture");
         ASSERT_NE(app.background_bitmap, nullptr) << "the default picture instead";
         int width = 0, height = 0;
@@ -218,7 +212,7 @@ TEST_F(Hostile, PicturesWithImpossibleOrMissingPixels) {
     }
     {
         SCOPED_TRACE("cut picture in the settings");
-        write_settings("[set]\nfile=" + core_path_of(files / "cut.bmp") + "\n");
+        write_settings("[set]\nfile=" + with_backslashes(files / "cut.bmp") + "\n");
         start_guarded("cut picture");
         ASSERT_NE(app.background_bitmap, nullptr);
         EXPECT_EQ(headless_pixel(app.back_dc, 10, app.client_height - 10), 0xFFFFFFu) << "rows in the file";
@@ -260,9 +254,9 @@ TEST_F(Hostile, SettingsFilesOfGarbageGiveDefaultsAndStillTakeNewChoices) {
 TEST_F(Hostile, OverlongOrBrokenPathsFallBackToTheDefaults) {
     std::string double_byte;
     while (double_byte.size() < 10000) double_byte += "\x82\xA0";
-    const std::string files_core = core_path_of(files.path.string());
+    const std::string files_core = with_backslashes(files.path.string());
     const std::string pictures[] = {
-        core_path_of(program.path.string()) + "\\" + std::string(10000, 'a') + ".bmp",
+        with_backslashes(program.path.string()) + "\\" + std::string(10000, 'a') + ".bmp",
         double_byte,
         "\x81",
         "\xFF\xFE\xFD.bmp",
@@ -338,7 +332,7 @@ TEST_F(Hostile, SettingsWritesFindTheirOwnLineAndLeaveOthersAlone) {
 TEST_F(Hostile, VariablesWithOddKeysAreStoredOnceHoweverOftenAssigned) {
     start();
     write_file(files / "odd.kiv", "[main]\r\n_[\tk=a][\x81=q=a][k\x82 =a]x\r\n\r\n[a]\r\nv\r\n");
-    load_grammar(core_path_of(files / "odd.kiv").c_str());
+    load_grammar(with_backslashes(files / "odd.kiv").c_str());
     for (int i = 0; i < 50; ++i) generate_sentence();
     EXPECT_STREQ(app.sentence, "x");
     std::string file = read_whole_file(settings_path());

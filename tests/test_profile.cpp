@@ -172,9 +172,7 @@ TEST_F(ProfileTest, BareNameLivesInTheConfigFolder) {
 }
 
 TEST_F(ProfileTest, NameWithFolderIsUsedAsGiven) {
-    std::string core = config.path.string() + "/" + "\x95\x5C.ini";  // 表.ini: 0x5C second byte
-    for (char& ch : core)
-        if (ch == '/') ch = '\\';
+    std::string core = with_backslashes(config.path.string() + "/\x95\x5C.ini");  // 表.ini: 0x5C second byte
     EXPECT_EQ(linux_profile_path(core.c_str()), config / "表.ini");
     ASSERT_TRUE(linux_profile_write("set", "k", "v", core.c_str()));
     EXPECT_EQ(read_whole_file(config / "表.ini"), "[set]\r\nk=v\r\n");

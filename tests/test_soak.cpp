@@ -18,15 +18,11 @@ constexpr int WARM_UP = 5 * TICKS_PER_MINUTE;
 constexpr size_t HEAP_GROWTH_BOUND_MB = 32;  // the headless records of an hour take a few MB
 
 // Every command but 500 "終了".
-const int soak_commands[] = {300,  301,  302,  303,  304,  305,  306,  307,  308,  309,  310,  311,
-                             312,  313,  314,  315,  400,  401,  402,  403,  404,  501,  502,  503,
-                             504,  505,  511,  522,  601,  602,  603,  604,  605,  606,  607,  700,
-                             701,  702,  800,  801,  850,  861,  862,  863,  864,  2000, 2001, 2002,
-                             2003, 2004, 2005, 2006, 2007, 2008, 2009, 2010, 2020, 2021, 2023, 2100};
+const std::vector<int> soak_commands = command_ids_except({500});
 
 class Soak : public AppFixture {
    protected:
-    TempDir files;
+    TempDir files, memory{memory_folder()};
     std::mt19937 random{20240611};
     std::vector<std::string> grammars, pictures;  // core paths the open-file dialog may return
 
@@ -35,30 +31,16 @@ class Soak : public AppFixture {
     void SetUp() override {
         AppFixture::SetUp();
         // The settings file takes a durable write per variable stored; keep it in memory where possible.
-        if (access("/dev/shm", W_OK) == 0) {
-            std::string memory = "/dev/shm/mirabo-soak-" + std::to_string(getpid());
-            std::filesystem::create_directories(memory);
-            setenv("XDG_CONFIG_HOME", memory.c_str(), 1);
-            memory_folder = memory;
-        }
+        setenv("XDG_CONFIG_HOME", memory.path.c_str(), 1);
         write_file(files / "endless.kiv", "[main]\r\n_[a]/[v=a][*v]\r\n\r\n[a]\r\n_[a][a]\r\n_x/\r\n");
         write_file(files / "slashes.kiv", "[main]\r\n" + std::string(5000, '/') + "\r\n");
         write_file(files / "garbage.bmp", "BM not really a picture");
         for (const char* name : {"endless.kiv", "slashes.kiv", "missing.kiv"})
-            grammars.push_back(core(files / name));
-        grammars.push_back(core(shipped_data_dir() + "/mirabobun.dat"));
-        for (const char* name : {"garbage.bmp", "missing.bmp"}) pictures.push_back(core(files / name));
-        pictures.push_back(core(shipped_data_dir() + "/start.bmp"));
-    }
-    void TearDown() override {
-        AppFixture::TearDown();
-        std::error_code ignored;
-        if (!memory_folder.empty()) std::filesystem::remove_all(memory_folder, ignored);
-    }
-    static std::string core(std::string native) {
-        for (char& c : native)
-            if (c == '/') c = '\\';
-        return native;
+            grammars.push_back(with_backslashes(files / name));
+        grammars.push_back(with_backslashes(shipped_data_dir() + "/mirabobun.dat"));
+        for (const char* name : {"garbage.bmp", "missing.bmp"})
+            pictures.push_back(with_backslashes(files / name));
+        pictures.push_back(with_backslashes(shipped_data_dir() + "/start.bmp"));
     }
 
     // One random thing a user does. Dialogs get their answer before they open. A special exercise is
@@ -97,7 +79,6 @@ class Soak : public AppFixture {
     }
 
    private:
-    std::string memory_folder;
 };
 
 TEST_F(Soak, OneVirtualHourOfRandomUseLeavesNothingBehind) {

@@ -1,7 +1,7 @@
 // fuzz_support.h: what the fuzz targets share: a scratch folder in memory, whole-file writes, the
 // headless backend started once with that folder as the program's folder and settings folder.
-// LIMITATIONS: one scratch folder per process, never removed by the target itself (libFuzzer ends
-// with _exit).
+// LIMITATIONS: one scratch folder per process, left behind when libFuzzer ends with _exit (a crash,
+// a timeout).
 #pragma once
 #include <fcntl.h>
 #include <stdlib.h>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "tests/test_files.h"
 
 // What the target was doing, printed (with C escapes) when a check fails.
 inline std::string fuzz_context;
@@ -38,17 +39,16 @@ inline void fuzz_fail(const char* file, int line, const char* condition) {
 
 // A folder of its own inside $MIRABO_FUZZ_SCRATCH (tools/fuzz.sh gives one and removes it afterwards),
 // else on a memory file system where there is one: every settings write syncs its file.
+inline std::string fuzz_scratch_parent() {
+    const char* scratch = getenv("MIRABO_FUZZ_SCRATCH");
+    return scratch && *scratch ? scratch : memory_folder();
+}
+
 inline const std::string& fuzz_folder() {
-    static std::string folder = [] {
-        const char* scratch = getenv("MIRABO_FUZZ_SCRATCH");
-        std::string parent = scratch && *scratch             ? scratch
-                             : access("/dev/shm", W_OK) == 0 ? "/dev/shm"
-                                                             : "/tmp";
-        std::string pattern = parent + "/mirabo-fuzz-XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
-        return pattern;
-    }();
-    return folder;
+    static TempDir folder(fuzz_scratch_parent(), "mirabo-fuzz");
+    if (folder.path.empty()) std::abort();
+    static const std::string path = folder.path.string();
+    return path;
 }
 
 inline void fuzz_write_file(const std::string& path, const void* data, size_t size) {

@@ -25,6 +25,7 @@
 
 #include "platform/linux/linux_text.h"
 #include "platform/platform.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -193,24 +194,17 @@ TEST_F(QtBackend, MessageBoxesAnswerWhileTicksGoOn) {
 
 // [SECTION] the open-file dialog
 
-struct TempFolder {
-    std::filesystem::path path;
-    TempFolder() {
-        char pattern[] = "/tmp/mirabo-qt-test-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const {
-        std::ofstream(path / name) << "x";
-        return (path / name).string();
-    }
-};
+// A one-byte file in the folder, by its native path.
+std::string empty_file(const TempDir& folder, const std::string& name) {
+    std::ofstream(folder.path / name) << "x";
+    return folder / name;
+}
 
 TEST_F(QtBackend, FileDialogStartsAtTheInitialFileAndReturnsTheProgramsPathForm) {
-    TempFolder folder;
-    const std::string initial = folder.file("tmp.kiv");
-    const std::string japanese = folder.file("表示データ.kiv");
-    const std::string unspellable = folder.file("\xF0\x9F\x98\x80.kiv");  // no Shift-JIS for it
+    TempDir folder;
+    const std::string initial = empty_file(folder, "tmp.kiv");
+    const std::string japanese = empty_file(folder, "表示データ.kiv");
+    const std::string unspellable = empty_file(folder, "\xF0\x9F\x98\x80.kiv");  // no Shift-JIS for it
     const char filter[] = "kiv Files(*.kiv)\0*.kiv\0All Files(*.*)\0*.*\0";
     const std::string initial_core = core_path(initial);
 

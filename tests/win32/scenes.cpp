@@ -10,6 +10,7 @@
 #include "app/random.h"
 #include "engine/engine.h"
 #include "maze/maze.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -191,30 +192,10 @@ void scene_wide_lines() {
 
 // A 24-bit bitmap file of 5 x 3 pixels, each its own colour.
 bool write_small_bitmap(const std::string& path) {
-    const int width = 5, height = 3, row_bytes = 16;  // 15 bytes padded to a multiple of 4
-    const int size = 54 + row_bytes * height;
-    unsigned char file[54 + 16 * 3] = {'B', 'M'};
-    auto put32 = [&](int at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + i] = (unsigned char)(v >> (8 * i));
-    };
-    put32(2, size);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, width);
-    put32(22, height);
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, row_bytes * height);
-    for (int row = 0; row < height; ++row) {  // stored bottom row first
-        for (int column = 0; column < width; ++column) {
-            unsigned char* p = file + 54 + (height - 1 - row) * row_bytes + column * 3;
-            p[0] = (unsigned char)(40 * column + 20);        // blue
-            p[1] = (unsigned char)(100 * row + 30);          // green
-            p[2] = (unsigned char)(column * 60 ^ row * 85);  // red
-        }
-    }
+    std::string file = bmp_file(
+        5, 3, [](int x, int y) { return make_colour((x * 60) ^ (y * 85), 100 * y + 30, 40 * x + 20); });
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file), size);
+    out << file;
     return bool(out);
 }
 
