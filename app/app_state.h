@@ -87,6 +87,7 @@ struct AppState {
     int tick_count;                 // ticks since start
     int ticks_since_reminder;       // ticks since the last reminder answer or interval change
     int reminder_open;              // 1 while the reminder question is open: ticks are skipped
+    int unsaved_told;               // 1 once the user was told that settings cannot be saved
     int item_count;                 // items shown since the last check-mark synchronisation
     int item_age;                   // ticks the shown item has been on screen
     int star_mode;                  // 1 while the moving points run

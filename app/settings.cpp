@@ -3,12 +3,25 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 
 #include "app/app_state.h"
 
 namespace {
 
 constexpr int NUMBER_BUFFER = 256;
+
+// "設定を保存できません。選んだ設定はこのまま使えますが、次に起動したときには元に戻ります。"
+// "\n\n設定ファイル：\n%s"
+constexpr const char* UNSAVED_FORMAT =
+    "\x90\xdd\x92\xe8\x82\xf0\x95\xdb\x91\xb6\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42\x91I\x82\xf1\x82"
+    "\xbe\x90\xdd\x92\xe8\x82\xcd\x82\xb1\x82\xcc\x82\xdc\x82\xdc\x8eg\x82\xa6\x82\xdc\x82\xb7\x82\xaa\x81\x41"
+    "\x8e\x9f\x82\xc9\x8bN\x93\xae\x82\xb5\x82\xbd\x82\xc6\x82\xab\x82\xc9\x82\xcd\x8c\xb3\x82\xc9\x96\xdf\x82"
+    "\xe8\x82\xdc\x82\xb7\x81\x42"
+    "\n\n"
+    "\x90\xdd\x92\xe8\x83t\x83@\x83\x43\x83\x8b\x81\x46"
+    "\n%s";
+constexpr const char* UNSAVED_CAPTION = "\x83~\x83\x89\x83{";  // "ミラボ"
 
 int read_number(const char* key, const char* default_text) {
     char text[NUMBER_BUFFER];
@@ -52,4 +65,15 @@ void read_settings() {
 
 void write_setting(const char* key, const char* value) {
     plat_profile_write(SETTINGS_SECTION, key, value, SETTINGS_FILE);
+}
+
+void report_unsaved_settings() {
+    // The reminder's own box is answered first: its No closes the window under any box over it.
+    if (app.unsaved_told || app.reminder_open || plat_profile_failures() == 0) return;
+    app.unsaved_told = 1;  // set before the box opens: ticks go on behind it
+    char path[PATH_SIZE];
+    plat_profile_location(SETTINGS_FILE, path, sizeof path);
+    char text[PATH_SIZE + 256];
+    std::snprintf(text, sizeof text, UNSAVED_FORMAT, path);
+    plat_message_box(app.main_window, text, UNSAVED_CAPTION, BOX_OK);
 }

@@ -11,3 +11,6 @@ void read_settings();
 int settings_number(const char* text);
 // Writes one key of section "set".
 void write_setting(const char* key, const char* value);
+// Tells the user, once a run, that settings cannot be saved and where the file is, as soon as a write
+// has failed (on the desktop the failure may come from the worker thread that writes behind).
+void report_unsaved_settings();

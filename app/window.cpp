@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/commands.h"
 #include "app/menu.h"
+#include "app/settings.h"
 #include "engine/engine.h"
 #include "maze/maze.h"
 
@@ -89,6 +90,7 @@ intptr_t window_procedure(PlatWindow* window, uint32_t msg, uintptr_t wparam, in
             on_paint(window);
             return 0;
         case MSG_TIMER:
+            report_unsaved_settings();
             engine_tick();
             return 0;
         case MSG_MOUSEMOVE:

@@ -141,3 +141,8 @@ int64_t plat_read_file(const char* path, void* buffer, int64_t max_bytes);
 int plat_profile_read(const char* section, const char* key, const char* default_value, char* out,
                       int out_size, const char* file);
 bool plat_profile_write(const char* section, const char* key, const char* value, const char* file);
+// Settings writes that failed in this run, also those the desktop program's worker thread failed after
+// plat_profile_write had returned true; headless: since headless_reset.
+int plat_profile_failures();
+// Where the settings file of that name is, as Shift-JIS text to show the user; returns its length.
+int plat_profile_location(const char* file, char* out, int size);

@@ -8,8 +8,11 @@ add_test(NAME reliability_settings_two_writers COMMAND mirabo_settings_storm two
 # The same with writes queued for a worker thread, as the desktop program writes.
 add_test(NAME reliability_settings_kill_storm_behind COMMAND mirabo_settings_storm kill-storm 150 behind)
 add_test(NAME reliability_settings_two_writers_behind COMMAND mirabo_settings_storm two-writers 25 behind)
+# Logging out (SIGTERM) while writes wait for another program's turn: they are written, then it ends.
+add_test(NAME reliability_settings_term_while_queued COMMAND mirabo_settings_storm term-while-queued)
 set_tests_properties(reliability_settings_kill_storm reliability_settings_two_writers
-  reliability_settings_kill_storm_behind reliability_settings_two_writers_behind PROPERTIES
+  reliability_settings_kill_storm_behind reliability_settings_two_writers_behind
+  reliability_settings_term_while_queued PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 
 option(MIRABO_FUZZ "Build the libFuzzer targets in tests/fuzz (needs clang; see tools/fuzz.sh)" OFF)

@@ -7,8 +7,12 @@
 //   mirabo_settings_storm two-writers <rounds>  two writers of different commands run to their end
 //       at the same time; the file parses, foreign sections are untouched, and each key holds the
 //       last value one of the two wrote to it (a write never brings back a value from before).
-//   mirabo_settings_storm writer <seed> <log> <commands> now|behind  (started by the two above) runs
-//       the program and a random command after every few ticks; 0 commands: until killed.
+//   mirabo_settings_storm term-while-queued  a writer queues its writes while another program holds
+//       the settings folder's lock, and gets SIGTERM (a desktop logging out); it waits for its turn,
+//       writes them and only then ends, by SIGTERM.
+//   mirabo_settings_storm writer <seed> <log> <commands> now|behind|hold  (started by the above) runs
+//       the program and a random command after every few ticks; 0 commands: until killed; hold: as
+//       behind, then waits to be ended by a signal.
 // Given "behind" after the rounds, the writers write as the desktop program does: queued for a worker
 // thread (kills then lose what is still queued, but never tear or mix up the file).
 // The writer logs, to <log>, each new file content just before it replaces the settings file
@@ -16,6 +20,7 @@
 // LIMITATIONS: Linux only; the settings folder is on a memory file system where there is one.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,7 +104,7 @@ bool log_new_content(const std::string& temporary_path) {
     return true;
 }
 
-int run_writer(unsigned seed, const char* log_path, int commands, bool behind) {
+int run_writer(unsigned seed, const char* log_path, int commands, bool behind, bool hold) {
     log_fd = open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (log_fd < 0) return 2;
     linux_profile_before_rename = log_new_content;
@@ -124,13 +129,17 @@ int run_writer(unsigned seed, const char* log_path, int commands, bool behind) {
             log_record(
                 'W', writes[reported].section + '\0' + writes[reported].key + '\0' + writes[reported].value);
     }
+    if (hold) {
+        log_record('D', "");
+        for (;;) pause();
+    }
     return 0;
 }
 
 // [SECTION] reading the writer's log and the file
 
 struct Log {
-    bool started = false;
+    bool started = false, done = false;
     std::vector<std::string> contents;             // 'R': each new file, in order
     std::vector<std::vector<std::string>> writes;  // 'W': section, key, value
 };
@@ -145,6 +154,7 @@ Log read_log(const std::string& path) {
         if (at + 5 + length > bytes.size()) break;
         std::string payload = bytes.substr(at + 5, length);
         if (bytes[at] == 'S') log.started = true;
+        if (bytes[at] == 'D') log.done = true;
         if (bytes[at] == 'R') log.contents.push_back(payload);
         if (bytes[at] == 'W') {
             size_t first = payload.find('\0'), second = payload.find('\0', first + 1);
@@ -210,7 +220,7 @@ struct StormFolder : TempDir {
 };
 
 pid_t start_writer(const std::string& folder, unsigned seed, const std::string& log, int commands,
-                   bool behind) {
+                   const char* how) {
     std::remove(log.c_str());
     pid_t pid = fork();
     if (pid < 0) fail("fork");
@@ -219,7 +229,7 @@ pid_t start_writer(const std::string& folder, unsigned seed, const std::string& 
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         std::string seed_text = std::to_string(seed), count = std::to_string(commands);
         execl("/proc/self/exe", "mirabo_settings_storm", "writer", seed_text.c_str(), log.c_str(),
-              count.c_str(), behind ? "behind" : "now", (char*)nullptr);
+              count.c_str(), how, (char*)nullptr);
         _exit(127);
     }
     return pid;
@@ -252,7 +262,7 @@ int kill_storm(int rounds, bool behind) {
     int writes_seen = 0, leftovers = 0;
     for (int round = 0; round < rounds; ++round) {
         std::string before = read_file(path);
-        pid_t pid = start_writer(folder, unsigned(round), log, 0, behind);
+        pid_t pid = start_writer(folder, unsigned(round), log, 0, behind ? "behind" : "now");
         await_start(pid, log);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
         kill(pid, SIGKILL);
@@ -297,7 +307,8 @@ int two_writers(int rounds, bool behind) {
         write_file(path, INITIAL_FILE);
         pid_t pids[2];
         for (int i = 0; i < 2; ++i)
-            pids[i] = start_writer(folder, unsigned(1000 + 2 * round + i), logs[i], 40, behind);
+            pids[i] =
+                start_writer(folder, unsigned(1000 + 2 * round + i), logs[i], 40, behind ? "behind" : "now");
         for (pid_t pid : pids) {
             int status;
             waitpid(pid, &status, 0);
@@ -335,17 +346,56 @@ int two_writers(int rounds, bool behind) {
     return 0;
 }
 
+int term_while_queued() {
+    std::string folder = make_folder(), path = folder + "/mirabo/mirabo.ini", log = folder + "/writer.log";
+    write_file(path, INITIAL_FILE);
+    int lock = open((folder + "/mirabo").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) fail("cannot lock the settings folder");
+    pid_t pid = start_writer(folder, 7, log, 12, "hold");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!read_log(log).done) {
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid) fail("the writer ended before its commands were done");
+        if (std::chrono::steady_clock::now() > deadline) fail("the writer took more than 60 s");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Log queued = read_log(log);
+    if (queued.writes.empty()) fail("the commands wrote nothing");
+    if (!queued.contents.empty()) fail("a write went ahead while another program held the lock");
+    kill(pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status;
+    if (waitpid(pid, &status, WNOHANG) == pid) fail("SIGTERM ended the writer with its writes still queued");
+    close(lock);
+    waitpid(pid, &status, 0);
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM)
+        fail("the writer did not end by SIGTERM (status " + std::to_string(status) + ")");
+    Parsed file = parse(read_file(path), "after SIGTERM");
+    check_foreign_sections(file, "after SIGTERM");
+    std::map<std::pair<std::string, std::string>, std::string> last;
+    for (const auto& w : read_log(log).writes) last[{w[0], w[1]}] = w[2];
+    for (const auto& [key, value] : last)
+        if (file.values[key] != value)
+            fail("[" + key.first + "] " + key.second + " is '" + file.values[key] + "', the writer queued '" +
+                 value + "'");
+    std::printf("%zu queued writes of %zu keys written after SIGTERM\n", queued.writes.size(), last.size());
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "";
-    bool behind = std::string(argc > 0 ? argv[argc - 1] : "") == "behind";
+    std::string last = argc > 0 ? argv[argc - 1] : "";
+    bool behind = last == "behind" || last == "hold";
     if (mode == "writer" && argc == 6)
-        return run_writer(unsigned(std::atoi(argv[2])), argv[3], std::atoi(argv[4]), behind);
+        return run_writer(unsigned(std::atoi(argv[2])), argv[3], std::atoi(argv[4]), behind, last == "hold");
+    if (mode == "term-while-queued" && argc == 2) return term_while_queued();
     if (mode == "kill-storm" && (argc == 3 || (argc == 4 && behind)))
         return kill_storm(std::atoi(argv[2]), behind);
     if (mode == "two-writers" && (argc == 3 || (argc == 4 && behind)))
         return two_writers(std::atoi(argv[2]), behind);
-    std::fprintf(stderr, "usage: %s kill-storm|two-writers <rounds> [behind]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s kill-storm|two-writers <rounds> [behind] | term-while-queued\n", argv[0]);
     return 2;
 }

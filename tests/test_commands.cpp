@@ -7,6 +7,8 @@
 #include "app/settings.h"
 #include "app/window.h"
 #include "fixture.h"
+#include "platform/linux/linux_profile.h"
+#include "platform/linux/linux_text.h"
 
 namespace {
 
@@ -305,6 +307,40 @@ TEST_F(Commands, SettingsFileAlwaysReloadsToTheSettingsHeld) {
         }
         app = held;
     }
+}
+
+// A choice that cannot be saved (a read-only folder, a full disk) still holds for this run, and the
+// user is told once a run, in the program's Japanese, that it will not last and where the file is.
+TEST_F(Commands, ChoicesThatCannotBeSavedAreToldOnceWithTheFilesPlace) {
+    write_settings("[set]\ntimeend=8\n");
+    start();
+    headless_run_ticks(40);
+    EXPECT_TRUE(headless_message_boxes().empty()) << "nothing failed yet";
+    linux_profile_before_rename = [](const std::string&) { return false; };  // every write fails
+    headless_command(2003);                                                  // 0.500秒
+    headless_command(303);                                                   // 黄
+    EXPECT_EQ(app.timeend, 20);
+    EXPECT_EQ(app.iro, 2);
+    headless_run_ticks(1);
+    ASSERT_EQ(headless_message_boxes().size(), 1u);
+    const HeadlessMessageBox& box = headless_message_boxes()[0];
+    // "設定を保存できません。"
+    EXPECT_EQ(
+        box.text.rfind(
+            "\x90\xdd\x92\xe8\x82\xf0\x95\xdb\x91\xb6\x82\xc5\x82\xab\x82\xdc\x82\xb9\x82\xf1\x81\x42", 0),
+        0u);
+    EXPECT_NE(box.text.find("\n" + utf8_to_cp932(settings_path())), std::string::npos) << box.text;
+    EXPECT_EQ(box.caption, "\x83~\x83\x89\x83{");  // ミラボ
+    EXPECT_EQ(box.type, BOX_OK);
+    headless_command(2000);
+    headless_run_ticks(80);
+    EXPECT_EQ(headless_message_boxes().size(), 1u) << "once a run";
+
+    linux_profile_before_rename = nullptr;
+    start();  // the next run: the choices were not kept, and nothing failed in this run yet
+    EXPECT_EQ(app.timeend, 8);
+    headless_run_ticks(40);
+    EXPECT_TRUE(headless_message_boxes().empty());
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 // test_profile.cpp: the settings file: Windows profile rules for reading and writing, where the file
 // lives, and that a write never leaves a damaged file behind.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <optional>
+#include <thread>
 
 #include "platform/linux/linux_profile.h"
 #include "tests/fixture.h"
@@ -231,14 +238,108 @@ TEST_F(ProfileTest, RefusesWhatIsNoPlainFile) {
     EXPECT_EQ(std::filesystem::file_size(path), 40u << 20);
 }
 
-TEST_F(ProfileTest, UnreadableFileIsNeverReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    write_file(path, "[other]\r\nkeep=1\r\n");
-    chmod(path.c_str(), 0);
-    EXPECT_EQ(read("other", "keep"), "DEF");
-    EXPECT_FALSE(write("set", "mode", "1"));  // rewriting would lose the other section
-    chmod(path.c_str(), 0600);
-    EXPECT_EQ(read_whole_file(path), "[other]\r\nkeep=1\r\n");
+// Runs body in a child process as a user without privileges: as nobody, when the test runs as root
+// (as CI does), with the test's folder handed over to that user. Root may write any file, so a
+// protection the user set would go unseen otherwise.
+void as_unprivileged_user(const std::filesystem::path& folder, const std::function<void()>& body) {
+    constexpr uid_t NOBODY = 65534;
+    if (geteuid() == 0) {
+        lchown(folder.c_str(), NOBODY, NOBODY);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            lchown(entry.path().c_str(), NOBODY, NOBODY);
+    }
+    std::fflush(stdout);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0))
+            _exit(2);
+        body();
+        std::fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged part failed: " << status;
+}
+
+bool is_link(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// What the user set up by hand stays as they left it: a file they made read-only or cannot read is
+// never replaced (the write fails, so the program can say so); a settings file that is a symbolic
+// link stays a link, and the file it points to takes the change, also when it does not exist yet.
+TEST_F(ProfileTest, FilesTheUserProtectedOrLinkedStayAsTheyLeftThem) {
+    std::filesystem::create_directories(config / "mirabo");
+    as_unprivileged_user(config.path, [&] {
+        const std::string kept = "[other]\r\nkeep=1\r\n";
+        write_file(path, kept);
+        chmod(path.c_str(), 0444);
+        EXPECT_EQ(read("other", "keep"), "1");
+        EXPECT_FALSE(write("set", "mode", "1")) << "read-only file";
+        EXPECT_EQ(read_whole_file(path), kept);
+        struct stat st;
+        EXPECT_TRUE(stat(path.c_str(), &st) == 0 && (st.st_mode & 0777) == 0444);
+
+        chmod(path.c_str(), 0);
+        EXPECT_EQ(read("other", "keep"), "DEF");
+        EXPECT_FALSE(write("set", "mode", "1")) << "unreadable file: rewriting would lose the other section";
+        chmod(path.c_str(), 0600);
+        EXPECT_EQ(read_whole_file(path), kept);
+        std::filesystem::remove(path);
+
+        std::string elsewhere = config / "kept/real.ini";
+        write_file(elsewhere, kept);
+        ASSERT_EQ(symlink("../kept/real.ini", path.c_str()), 0);
+        EXPECT_TRUE(write("set", "mode", "1")) << "link to a file";
+        EXPECT_TRUE(is_link(path));
+        EXPECT_EQ(read_whole_file(elsewhere), kept + "[set]\r\nmode=1\r\n");
+        EXPECT_EQ(read("set", "mode"), "1");
+        std::filesystem::remove(path);
+
+        ASSERT_EQ(symlink("later.ini", path.c_str()), 0);
+        EXPECT_EQ(read("set", "mode"), "DEF");
+        EXPECT_TRUE(write("set", "mode", "2")) << "link to a file not made yet";
+        EXPECT_TRUE(is_link(path));
+        EXPECT_EQ(read_whole_file(config / "mirabo/later.ini"), "[set]\r\nmode=2\r\n");
+        std::filesystem::remove(path);
+
+        ASSERT_EQ(symlink("mirabo.ini", path.c_str()), 0);
+        EXPECT_FALSE(write("set", "mode", "3")) << "link to itself";
+        EXPECT_TRUE(is_link(path));
+    });
+}
+
+// One writer stalls while it holds the turn (a slow disk flush, a copy paused in a debugger or by
+// Ctrl+Z), longer than a writer was once willing to wait; another changes a different key meanwhile.
+// The second waits for its turn and then changes the file as the first left it: both keys stay.
+std::promise<void> stalled_writer_inside;
+std::thread::id stalled_writer;
+
+bool stall_one_writer(const std::string&) {
+    if (std::this_thread::get_id() == stalled_writer) {
+        stalled_writer_inside.set_value();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+    }
+    return true;
+}
+
+TEST_F(ProfileTest, WriterWaitsForAStalledWriterHoweverLong) {
+    ASSERT_TRUE(write("set", "mode", "1"));
+    stalled_writer_inside = {};
+    linux_profile_before_rename = stall_one_writer;
+    std::thread first([this] {
+        stalled_writer = std::this_thread::get_id();
+        EXPECT_TRUE(write("set", "first", "1"));
+    });
+    stalled_writer_inside.get_future().wait();
+    std::thread second([this] { EXPECT_TRUE(write("set", "second", "2")); });
+    first.join();
+    second.join();
+    stalled_writer = std::thread::id();
+    EXPECT_EQ(read_whole_file(path), "[set]\r\nmode=1\r\nfirst=1\r\nsecond=2\r\n");
 }
 
 // A crash just before the new file takes the old one's place: the old file is whole, the new one

@@ -7,6 +7,7 @@
 
 #include "platform/headless/headless_state.h"
 #include "platform/linux/linux_draw.h"
+#include "platform/linux/linux_profile.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ void headless_reset(const HeadlessConfig& config) {
     s = HeadlessState();
     s.config = config;
     s.surface_baseline = linux_live_surfaces();
+    s.profile_failures_before = linux_profile_failures();
 }
 
 void headless_run_modal(int ticks) {

@@ -28,6 +28,12 @@ bool plat_profile_write(const char* section, const char* key, const char* value,
     return linux_profile_write(section, key, value, file);
 }
 
+int plat_profile_failures() { return linux_profile_failures() - headless_state().profile_failures_before; }
+
+int plat_profile_location(const char* file, char* out, int size) {
+    return linux_profile_location(file, out, size);
+}
+
 void plat_play_sound(const char* file) { headless_state().sounds.push_back(file ? file : ""); }
 
 void plat_shell_open(PlatWindow*, const char* target) {

@@ -52,6 +52,7 @@ struct HeadlessState {
     std::vector<HeadlessMenuTrack> menu_tracks;
     std::vector<HeadlessOpenFile> open_files;
     std::vector<HeadlessProfileWrite> profile_writes;
+    int profile_failures_before = 0;  // settings writes that failed before the reset
 };
 
 HeadlessState& headless_state();

@@ -1,17 +1,19 @@
 // linux_profile.cpp: INI reading and atomic rewriting with the Windows profile rules.
 // LIMITATIONS: names match ASCII letters without case, every other byte exactly; the file is read
 // whole on each call (no caching), so a change made by someone else is seen at once. With the writer
-// started, a failed write is not reported and a killed program loses the writes still queued.
+// started, a program killed with SIGKILL loses the writes still queued.
 #include "platform/linux/linux_profile.h"
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
@@ -206,28 +208,48 @@ bool replace_file(const std::string& path, const std::string& content) {
 
 // Writers of one settings file take turns: each reads, changes and replaces the file while holding a
 // lock on the file's folder, so a change another program makes in between is never undone by a write
-// based on the file as it was. The lock goes with its holder's process, a killed one included; one
-// that stays taken longer than LOCK_WAIT_MS is given up on, and the write goes ahead without it.
-constexpr int LOCK_WAIT_MS = 2000;
-
+// based on the file as it was. The lock goes with its holder's process, a killed one included. A
+// writer waits for it however long it takes (a copy paused in a debugger or by Ctrl+Z holds it for
+// as long as it is paused): going ahead without it would let the slower writer put back an older file.
 struct FolderLock {
     int fd = -1;
     explicit FolderLock(const std::string& path) {
         std::string folder = std::filesystem::path(path).parent_path().string();
         fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (int waited = 0; fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0; ++waited) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= LOCK_WAIT_MS) {
-                close(fd);
-                fd = -1;
-            } else {
-                usleep(1000);
-            }
+        while (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            close(fd);
+            fd = -1;
         }
     }
     ~FolderLock() {
         if (fd >= 0) close(fd);
     }
 };
+
+// The file a settings path stands for: a symbolic link is followed, also to a file not made yet, so
+// that the link stays a link and the file it points to is written. A loop of links ends at a link,
+// which then cannot be opened and so is never replaced.
+std::string followed_links(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[PATH_MAX];
+        ssize_t length = readlink(path.c_str(), target, sizeof target);
+        if (length <= 0 || length == (ssize_t)sizeof target) break;
+        std::string next(target, length);
+        if (next[0] != '/') next = std::filesystem::path(path).parent_path().string() + "/" + next;
+        path = next;
+    }
+    return path;
+}
+
+// A file its owner made read-only (no write permission for anyone) stays as it is, as the Windows
+// program leaves a file marked read-only; so does one the program may not write. The rename would
+// replace either, as it only needs the folder to be writable.
+bool may_replace(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return (st.st_mode & 0222) != 0 && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
 
 std::string config_folder() {
     const char* xdg = getenv("XDG_CONFIG_HOME");
@@ -272,6 +294,12 @@ bool read_with_pending_writes(const std::string& path, std::string* content);
 std::string linux_profile_path(const char* file) {
     if (!is_bare_name(file)) return native_path(file);
     return config_folder() + "/" + native_path(file);
+}
+
+int linux_profile_location(const char* file, char* out, int size) {
+    if (!out || size <= 0) return 0;
+    copy_text(out, size, utf8_to_cp932(linux_profile_path(file)).c_str());
+    return (int)strlen(out);
 }
 
 int linux_profile_read(const char* section, const char* key, const char* default_value, char* out,
@@ -323,24 +351,29 @@ void apply_write(std::string& content, const PendingWrite& write) {
 
 // One locked read-modify-write of a file with every given write applied in order, so a burst of writes
 // costs one replacement and what others changed meanwhile stays.
-bool write_to_file(const PendingWrite* writes, size_t count) {
-    std::string path = writes[0].path;
+bool write_once(const PendingWrite* writes, size_t count) {
     if (!writes[0].folder.empty()) {
         std::error_code ignored;
         std::filesystem::create_directories(writes[0].folder, ignored);
     }
-    // Rewrite the file a symbolic link points to, not the link itself.
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved)) path = resolved;
-
+    std::string path = followed_links(writes[0].path);
     FolderLock lock(path);
+    if (lock.fd < 0) return false;
     std::string content;
     LoadResult loaded = load_file(path, &content);
     if (loaded == LOAD_FAILED) return false;
     std::string old_content = content;
     for (size_t i = 0; i < count; ++i) apply_write(content, writes[i]);
     if (loaded == LOAD_OK && content == old_content) return true;  // nothing to change: spare the disk
-    return replace_file(path, content);
+    return may_replace(path) && replace_file(path, content);
+}
+
+std::atomic<int> failed_writes{0};
+
+bool write_to_file(const PendingWrite* writes, size_t count) {
+    if (write_once(writes, count)) return true;
+    ++failed_writes;
+    return false;
 }
 
 // [SECTION] write-behind: writes queue here and a worker thread applies them, a file's queued writes
@@ -364,7 +397,7 @@ void writer_loop() {
                                   std::make_move_iterator(others));
         queued_writes.erase(queued_writes.begin(), others);
         hold.unlock();
-        // Failures are dropped as a caller drops a failed write; the file stays whole either way.
+        // A failure is counted for the display thread to tell the user; the file stays whole either way.
         write_to_file(writes_in_progress.data(), writes_in_progress.size());
         hold.lock();
         writes_in_progress.clear();
@@ -396,8 +429,49 @@ bool read_with_pending_writes(const std::string& path, std::string* content) {
 
 }  // namespace
 
+namespace {
+
+// [SECTION] ending signals: SIGTERM (logout, shutdown), SIGHUP and SIGINT end the program only after
+// the queued writes are on disk. The handler only passes the signal on through a pipe; a thread of
+// its own writes the queue out and then ends the program by the same signal, as it would have ended.
+int signal_pipe[2] = {-1, -1};
+
+void on_ending_signal(int signal_number) {
+    unsigned char number = (unsigned char)signal_number;
+    int saved = errno;
+    ssize_t ignored = write(signal_pipe[1], &number, 1);
+    (void)ignored;
+    errno = saved;
+}
+
+void end_on_signal() {
+    unsigned char number;
+    while (read(signal_pipe[0], &number, 1) != 1)
+        if (errno != EINTR) return;
+    linux_profile_stop_writer();
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
+void take_ending_signals() {
+    if (pipe2(signal_pipe, O_CLOEXEC) != 0) return;
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction old;
+        // A signal the program was started to ignore (nohup) stays ignored.
+        if (sigaction(signal_number, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+        struct sigaction taken = {};
+        taken.sa_handler = on_ending_signal;
+        sigemptyset(&taken.sa_mask);
+        taken.sa_flags = SA_RESTART;
+        sigaction(signal_number, &taken, nullptr);
+    }
+    std::thread(end_on_signal).detach();
+}
+
+}  // namespace
+
 void linux_profile_start_writer() {
-    static bool exit_hook = (std::atexit(linux_profile_stop_writer), true);
+    static bool exit_hook = (std::atexit(linux_profile_stop_writer), take_ending_signals(), true);
     (void)exit_hook;
     std::lock_guard<std::mutex> hold(writer_mutex);
     if (writer_running) return;
@@ -410,17 +484,23 @@ void linux_profile_flush() {
     writer_idle.wait(hold, [] { return queued_writes.empty() && writes_in_progress.empty(); });
 }
 
+// Every caller returns only when everything queued is on disk: an ending signal may stop the writer
+// while the program stops it too, and must not end the program before the other has finished.
 void linux_profile_stop_writer() {
-    {
-        std::lock_guard<std::mutex> hold(writer_mutex);
-        if (!writer_running || writer_stopping) return;
-        writer_stopping = true;
-    }
+    std::unique_lock<std::mutex> hold(writer_mutex);
+    if (!writer_running) return;
+    bool joins = !writer_stopping;
+    writer_stopping = true;
     writer_wake.notify_all();
+    writer_idle.wait(hold, [] { return !writer_running; });
+    if (!joins) return;
+    hold.unlock();
     writer_thread.join();
-    std::lock_guard<std::mutex> hold(writer_mutex);
+    hold.lock();
     writer_stopping = false;
 }
+
+int linux_profile_failures() { return failed_writes; }
 
 bool linux_profile_write(const char* section, const char* key, const char* value, const char* file) {
     if (!section || !key || !value || !file) return false;

@@ -16,3 +16,9 @@ int plat_profile_read(const char* section, const char* key, const char* default_
 bool plat_profile_write(const char* section, const char* key, const char* value, const char* file) {
     return linux_profile_write(section, key, value, file);
 }
+
+int plat_profile_failures() { return linux_profile_failures(); }
+
+int plat_profile_location(const char* file, char* out, int size) {
+    return linux_profile_location(file, out, size);
+}

@@ -108,7 +108,22 @@ int plat_profile_read(const char* section, const char* key, const char* default_
                                         DWORD(out_size), file_to_read(file, path)));
 }
 
+namespace {
+int failed_writes = 0;
+}  // namespace
+
 bool plat_profile_write(const char* section, const char* key, const char* value, const char* file) {
     char path[MAX_PATH] = {};
-    return WritePrivateProfileStringA(section, key, value, file_to_write(file, path)) != 0;
+    if (WritePrivateProfileStringA(section, key, value, file_to_write(file, path))) return true;
+    ++failed_writes;
+    return false;
+}
+
+int plat_profile_failures() { return failed_writes; }
+
+int plat_profile_location(const char* file, char* out, int size) {
+    char path[MAX_PATH] = {};
+    if (size <= 0) return 0;
+    lstrcpynA(out, user_settings_path(file, path, false) ? path : file, size);
+    return lstrlenA(out);
 }

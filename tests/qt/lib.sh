@@ -74,10 +74,11 @@ wait_for_setting() {
     fail "setting $1 is '$(setting "$1")', expected '$2'"
 }
 
-# start_program [EXECUTABLE]: starts it in its own folder, where it finds the tap sound.
+# start_program [EXECUTABLE]: starts it in its own folder, where it finds the tap sound; through the
+# command in the array RUN_THROUGH when a test sets one (such as setpriv).
 start_program() {
     local exe=${1:-$MIRABO_EXE}
-    (cd "$(dirname "$exe")" && exec "$exe") > "$work/program.log" 2>&1 &
+    (cd "$(dirname "$exe")" && exec ${RUN_THROUGH[@]+"${RUN_THROUGH[@]}"} "$exe") > "$work/program.log" 2>&1 &
     program_pid=$!
     started_ms=$(date +%s%3N)
 }
