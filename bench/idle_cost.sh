@@ -1,84 +1,90 @@
 #!/usr/bin/env bash
-# idle_cost.sh: what the running desktop program costs the machine: processor time over a stretch of
-# seconds under a private X server, with an item held until a click ("STOP") and with items of 0.025 s,
-# then the spiral; and the peak memory (VmHWM) of each run. Prints each figure with its target.
+# idle_cost.sh: what the running desktop program costs the machine, as a user runs it: processor time
+# of the program and of the X server together over a stretch of seconds, for an item held until a
+# click (STOP), idioms every 0.025 s, the spiral and the moving points, on a 1280x800 and a 3840x2160
+# screen; and the peak memory (VmHWM) of the program at each. Prints each figure with its goal and
+# exits non-zero when one is missed.
 # Usage: bench/idle_cost.sh [PROGRAM]   (default: build/bench/platform/qt/mirabo)
-# Environment: SCREEN (Xvfb screen, default 3840x2160x24), SECONDS_MEASURED (default 20).
-# LIMITATIONS: X11 under Xvfb only (no compositor, no GPU); the X server's own processor time is not
-# counted, only the program's (all its threads, user and system time).
+# Environment: SCREENS (default "1280x800x24 3840x2160x24"), SECONDS_MEASURED (default 10).
+# LIMITATIONS: X11 under Xvfb only (no compositor, no GPU); other load on the machine shows in the
+# figures as cache and scheduling noise, so compare runs made on a quiet machine.
 here=$(cd "$(dirname "$0")" && pwd)
 MIRABO_EXE=$(realpath "${1:-$here/../build/bench/platform/qt/mirabo}")
 MIRABO_WM_CLOSE=${MIRABO_WM_CLOSE:-/bin/true}  # only the tests close windows through a window manager
 export MIRABO_EXE MIRABO_WM_CLOSE
 [ -x "$MIRABO_EXE" ] || { echo "no program at $MIRABO_EXE: build it first (tools/bench.sh)" >&2; exit 1; }
-export SCREEN=${SCREEN:-3840x2160x24}
-measured=${SECONDS_MEASURED:-20}
-# The shared steps of the desktop tests: private X server, settings folder, starting the program.
-. "$here/../tests/qt/lib.sh"
-
-ticks_per_second=$(getconf CLK_TCK)
+measured=${SECONDS_MEASURED:-10}
+screens=${SCREENS:-"1280x800x24 3840x2160x24"}
 failures=0
 
-# Processor ticks (user + system, all threads) the program has used so far.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$program_pid/stat"; }
-peak_kb() { awk '/^VmHWM:/ { print $2 }' "/proc/$program_pid/status"; }
+# Processor time in nanoseconds (all threads) a process has used so far: the scheduler's own count,
+# far finer than the 10 ms ticks of /proc/PID/stat, which cannot tell 0.2 % from 0.4 % in 10 s.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+peak_mb() { awk '/^VmHWM:/ { printf "%d", $2 / 1024 }' "/proc/$program_pid/status"; }
+share() { awk -v d="$1" -v s="$measured" 'BEGIN { printf "%.2f", 100 * d / (s * 1e9) }'; }
 
-# verdict NAME VALUE LIMIT UNIT: prints the figure and whether it stays below the limit ("-": none).
-verdict() {
-    if [ "$3" = - ]; then
-        printf '%-44s %8s %-3s (no target)\n' "$1" "$2" "$4"
-        return
+# The goals: at 4K every exercise at most 5 % of a core for program and X server together; a held
+# item at most 0.3 % at any size; peak memory at 4K at most 60 MB.
+goal_percent() {
+    if [ "$1" = held ]; then echo 0.3; elif [ "$2" = 3840x2160x24 ]; then echo 5; else echo -; fi
+}
+goal_mb() { if [ "$1" = 3840x2160x24 ]; then echo 60; else echo -; fi; }
+
+# judge VALUE GOAL: "met", "MISSED" or "" where there is no goal.
+judge() {
+    [ "$2" = - ] && return
+    if awk -v v="$1" -v g="$2" 'BEGIN { exit !(v <= g) }'; then echo "met"; else
+        echo "MISSED"
+        failures=$((failures + 1))
     fi
-    local met
-    met=$(awk -v v="$2" -v l="$3" 'BEGIN { print (v < l) ? "met" : "MISSED" }')
-    [ "$met" = met ] || failures=$((failures + 1))
-    printf '%-44s %8s %-3s (target < %s %s: %s)\n' "$1" "$2" "$4" "$3" "$4" "$met"
 }
 
-# measure NAME CPU_LIMIT_PERCENT: processor share of one core over the measured seconds ("-": no limit).
-measure() {
-    local before after
-    before=$(cpu_ticks)
+# run_exercise NAME SCREEN: the program started on settings for that exercise and measured.
+run_exercise() {
+    case $1 in
+        held) write_settings mozi=2 timerand=0 timeend=40000 ;;
+        idioms) write_settings mozi=2 timerand=0 timeend=1 ;;
+        spiral | points) write_settings mozi=2 timerand=0 timeend=40000 ;;
+    esac
+    start_program
+    wait_window 30
+    case $1 in
+        spiral) choose 11 1 ;;  # 集中と解きほぐし → 右巻き集中
+        points) choose 10 ;;    # 脳と目の緊張をほぐす
+    esac
+    xdotool mousemove 0 0  # the pointer out of the way, as a user who watches
+    sleep 2                # start-up done: only the ticks remain
+    local p0 x0 p1 x1
+    p0=$(cpu_ns "$program_pid")
+    x0=$(cpu_ns "$xvfb_pid")
     sleep "$measured"
-    after=$(cpu_ticks)
-    verdict "$1: processor, share of one core" \
-        "$(awk -v d=$((after - before)) -v t="$ticks_per_second" -v s="$measured" 'BEGIN { printf "%.2f", 100 * d / (t * s) }')" \
-        "$2" "%"
-}
-
-stop_program() {
+    p1=$(cpu_ns "$program_pid")
+    x1=$(cpu_ns "$xvfb_pid")
+    local program x total goal mb mgoal
+    program=$(share $((p1 - p0)))
+    x=$(share $((x1 - x0)))
+    total=$(share $((p1 - p0 + x1 - x0)))
+    goal=$(goal_percent "$1" "$2")
+    mb=$(peak_mb)
+    mgoal=$(goal_mb "$2")
+    printf '%-10s %-10s %6s %% %6s %% %6s %% %-4s %-7s %4s MB %-3s %s\n' "$1" "${2%x24}" "$program" "$x" "$total" \
+        "$goal" "$(judge "$total" "$goal")" "$mb" "$mgoal" "$(judge "$mb" "$mgoal")"
     kill "$program_pid" 2>/dev/null || true
     wait "$program_pid" 2>/dev/null || true
     program_pid=""
 }
 
-# run SETTINGS...: a fresh settings file, the program started and its window up.
-run() {
-    write_settings "$@"
-    start_program
-    wait_window 30
-    sleep 2  # start-up done: only the ticks remain
-}
-
-start_display
 echo "program: $MIRABO_EXE"
-echo "screen: $SCREEN, $measured s each, $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
-
-run timerand=0 timeend=40000
-measure "items held (STOP)" 2
-verdict "items held (STOP): peak memory" "$(($(peak_kb) / 1024))" 80 MB
-stop_program
-
-run timerand=0 timeend=1
-measure "items of 0.025 s" 10
-verdict "items of 0.025 s: peak memory" "$(($(peak_kb) / 1024))" 80 MB
-stop_program
-
-# The spiral (集中と解きほぐし → 右巻き集中) draws a whole frame on every second tick.
-run timerand=0 timeend=40000
-choose 11 1
-measure "spiral" -
-verdict "spiral: peak memory" "$(($(peak_kb) / 1024))" 80 MB
-stop_program
-
+echo "$measured s each, $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-10s %-10s %8s %8s %8s %-12s %7s %s\n' exercise screen program "X server" together goal memory goal
+for screen in $screens; do
+    (
+        export SCREEN=$screen
+        # The shared steps of the desktop tests: private X server, settings folder, starting the program.
+        . "$here/../tests/qt/lib.sh"
+        start_display
+        for exercise in held idioms spiral points; do run_exercise "$exercise" "$screen"; done
+        exit $((failures > 0))
+    ) || failures=$((failures + 1))
+done
 exit $((failures > 0))

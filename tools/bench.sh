@@ -2,7 +2,7 @@
 # Builds the benchmarks (Release) and runs them: every exercise's tick, the repaint, the background
 # picture, sentences, loading and start-up on the headless backend at 1920x1080 and 3840x2160, each
 # with its ratio to one frame copy measured in the same run and its target; then the desktop
-# program's processor time and peak memory under Xvfb (bench/idle_cost.sh).
+# program's processor time with the X server's, and its peak memory, under Xvfb (bench/idle_cost.sh).
 # Usage: tools/bench.sh [benchmark options]   e.g. --benchmark_filter=spiral
 # With options only the benchmarks run (with those options); without, three repetitions of each
 # (medians are the figures to read) and the idle cost.
