@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libasound2-dev libsndfile1-dev fonts-ipafont-gothic
   xvfb xauth xdotool x11-utils imagemagick
+  weston qt6-wayland
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64 wine64 locales nsis
 )

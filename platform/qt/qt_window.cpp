@@ -2,10 +2,13 @@
 // Windows' rules are kept where the program can see them: timer and paint messages coalesce, a paint
 // message comes only when the window system shows the window anew (never for the program's own
 // drawing), and nested modal loops keep dispatching queued messages so ticks go on behind them.
+// The program measures and draws in device pixels everywhere; where the window system scales windows
+// itself (Wayland at a desktop scale of 2), the window's coordinates are converted at this seam.
 // LIMITATIONS: one thread; no keyboard messages; class names compare exactly. Under X11 the program
 // draws straight into Qt's backing store of the window, which follows the window's size (a resize
 // drops what was drawn, and the program repaints as it is told to on a resize); elsewhere its drawing
-// surface keeps the size the window was created with (the client area beyond it stays black).
+// surface keeps the size the window had when it was first drawn on (the client area beyond it stays
+// black). Popup menus open at the pointer in Qt's own coordinates, which are not converted.
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
@@ -81,6 +84,23 @@ void schedule_drain() {
 
 intptr_t mouse_lparam(QPoint p) { return intptr_t((p.x() & 0xFFFF) | (p.y() & 0xFFFF) << 16); }
 
+// Device pixels per unit of Qt's window coordinates: 1, except where the window system scales windows
+// itself (Wayland at a desktop scale), where Qt's coordinates are the desktop's and not the screen's.
+qreal pixel_ratio(const QWidget* widget) { return widget ? widget->devicePixelRatioF() : 1.0; }
+
+QPoint device_point(const QWidget* widget, QPointF p) { return (p * pixel_ratio(widget)).toPoint(); }
+
+QSize device_size(const QWidget* widget) {
+    const qreal ratio = pixel_ratio(widget);
+    return QSize(qRound(widget->width() * ratio), qRound(widget->height() * ratio));
+}
+
+// Wayland gives a window no place of its own and no work area: the desktop fits it to the space left
+// by its panels when it is maximized.
+bool window_system_places_windows() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 uintptr_t mouse_wparam(Qt::MouseButtons buttons) {
     return (buttons & Qt::LeftButton ? BUTTON_LEFT : 0) | (buttons & Qt::RightButton ? BUTTON_RIGHT : 0) |
            (buttons & Qt::MiddleButton ? BUTTON_MIDDLE : 0);
@@ -115,26 +135,31 @@ class WindowWidget : public QWidget {
    protected:
     void paintEvent(QPaintEvent* event) override {
         if (window_->drawing_in_store) return;  // the backing store holds the program's drawing itself
+        // The image holds device pixels; at a scale each one lands on one pixel of the window's buffer.
         QPainter painter(this);
-        const QRect drawn = window_->image.rect();
+        const qreal ratio = pixel_ratio(this);
+        const QRect drawn = QRectF(QPointF(0, 0), QSizeF(window_->image.size()) / ratio).toAlignedRect();
         for (const QRect& part : event->region()) {
             const QRect inside = part & drawn;
-            if (!inside.isEmpty()) painter.drawImage(inside.topLeft(), window_->image, inside);
+            if (inside.isEmpty()) continue;
+            const QRectF source(QPointF(inside.topLeft()) * ratio, QSizeF(inside.size()) * ratio);
+            painter.drawImage(QRectF(inside), window_->image, source);
         }
         for (const QRect& part : event->region() - QRegion(drawn)) painter.fillRect(part, Qt::black);
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         // While a button is held Qt reports moves outside too; Windows reports only the client area.
-        const QPoint p = event->position().toPoint();
-        if (rect().contains(p))
-            qt_post(window_, MSG_MOUSEMOVE, mouse_wparam(event->buttons()), mouse_lparam(p));
+        if (rect().contains(event->position().toPoint()))
+            qt_post(window_, MSG_MOUSEMOVE, mouse_wparam(event->buttons()),
+                    mouse_lparam(device_point(this, event->position())));
     }
     void mousePressEvent(QMouseEvent* event) override {
         uint32_t msg = 0;
         if (event->button() == Qt::LeftButton) msg = MSG_LBUTTONDOWN;
         if (event->button() == Qt::RightButton) msg = MSG_RBUTTONDOWN;
         if (msg)
-            qt_post(window_, msg, mouse_wparam(event->buttons()), mouse_lparam(event->position().toPoint()));
+            qt_post(window_, msg, mouse_wparam(event->buttons()),
+                    mouse_lparam(device_point(this, event->position())));
     }
     // The window procedure decides: its default destroys the window.
     void closeEvent(QCloseEvent* event) override {
@@ -204,7 +229,8 @@ QImage* drawing_image(PlatWindow* window) {
     }
     window->drawing_in_store = false;
     if (window->image.isNull()) {
-        window->image = QImage(window->requested.size(), QImage::Format_RGB32);
+        const QSize size = window->widget ? device_size(window->widget) : window->requested.size();
+        window->image = QImage(size, QImage::Format_RGB32);
         window->image.fill(Qt::black);
     }
     return &window->image;
@@ -212,12 +238,25 @@ QImage* drawing_image(PlatWindow* window) {
 
 // Only what the drawing changed is shown anew: a small item must not cost a repaint of the screen.
 void show_drawing(PlatWindow* window, const QRegion& changed) {
-    if (window && window->widget && !changed.isEmpty()) window->widget->update(changed);
+    if (!window || !window->widget || changed.isEmpty()) return;
+    const qreal ratio = pixel_ratio(window->widget);
+    if (ratio == 1.0) {
+        window->widget->update(changed);
+        return;
+    }
+    QRegion in_window;
+    for (const QRect& r : changed)
+        in_window += QRectF(QPointF(r.topLeft()) / ratio, QSizeF(r.size()) / ratio).toAlignedRect();
+    window->widget->update(in_window);
 }
 
-QRect work_area() {
+// In device pixels.
+QSize work_area() {
     QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
+    if (!screen) return QSize(640, 480);
+    const qreal ratio = screen->devicePixelRatio();
+    return QSize(qRound(screen->availableGeometry().width() * ratio),
+                 qRound(screen->availableGeometry().height() * ratio));
 }
 
 // Waits (without taking user input) until the window system shows the window, so that what the
@@ -322,11 +361,14 @@ PlatWindow* plat_create_window(const char* class_name, const char* title, int x,
     window->proc = found->proc;
     width = std::clamp(width, 1, LARGEST_SURFACE);
     height = std::clamp(height, 1, LARGEST_SURFACE);
-    window->requested = QRect(x, y, width, height);
+    // Asked for in device pixels; Qt places and sizes windows in its own units.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    window->requested = QRectF(x / ratio, y / ratio, width / ratio, height / ratio).toRect();
     window->widget = new WindowWidget(window);
     window->widget->setWindowTitle(qt_text(title));
-    window->widget->move(x, y);
-    window->widget->resize(width, height);
+    window->widget->move(window->requested.topLeft());
+    window->widget->resize(window->requested.size().expandedTo(QSize(1, 1)));
     window->widget->winId();  // the native window exists from now on, so its exposures can be watched
     if (QWindow* handle = window->widget->windowHandle())
         handle->installEventFilter(new ExposeWatcher(window, window->widget));
@@ -357,13 +399,16 @@ void plat_show_window(PlatWindow* window, int show) {
     const bool newly_shown = !widget->isVisible();
     if (show == SHOW_MINIMIZED || show == SHOW_MINIMIZE || show == SHOW_MIN_NOACTIVE)
         widget->showMinimized();
-    else if (show == SHOW_MAXIMIZED)
+    else if (show == SHOW_MAXIMIZED || (newly_shown && window_system_places_windows()))
         widget->showMaximized();
     else
         widget->showNormal();
     if (!newly_shown) return;
     qt_post(window, MSG_PAINT, 0, 0);  // a window just shown needs painting all over
     wait_until_exposed(widget);
+    // The desktop's first answer, which shows the window, gives it its maximized size: the resize
+    // that comes with it is taken in before the program measures its client area.
+    if (window_system_places_windows()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     fit_frame_to_request(window);
 }
 
@@ -379,8 +424,9 @@ void plat_update_window(PlatWindow* window) {
 
 void plat_client_size(PlatWindow* window, int* width, int* height) {
     QWidget* widget = qt_owner_widget(window);
-    *width = widget ? widget->width() : 0;
-    *height = widget ? widget->height() : 0;
+    const QSize size = widget ? device_size(widget) : QSize(0, 0);
+    *width = size.width();
+    *height = size.height();
 }
 
 void plat_destroy_window(PlatWindow* window) {
