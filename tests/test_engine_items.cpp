@@ -173,6 +173,36 @@ TEST_F(Items, TextIsDrawnInEachColourOverTheBackgroundWithNoBox) {
     EXPECT_EQ(headless_live_surfaces(), 1) << "only the back buffer outlives an item";
 }
 
+// On wide screens and at the large size the cells are far higher than on a small window; the glyphs
+// must stay two-level there too, or their edges come out in colours that are neither.
+TEST_F(Items, TextOnWideScreensShowsOnlyTheBackgroundAndTheItemColour) {
+    const struct {
+        int width, height, mozidai;
+    } cases[] = {{1024, 768, 1}, {1024, 768, 2}, {2560, 1440, 1}, {2560, 1440, 2}};
+    const std::string note = cp932("鬱蒼繁茂");  // dense strokes
+    for (const auto& c : cases) {
+        headless.work_area_width = c.width;
+        headless.work_area_height = c.height;
+        start_with("mozi=2\nmode=1\ntimerand=0\ntimeend=1\niro=1\nmozidai=" + std::to_string(c.mozidai) +
+                   "\n");
+        set_single_note(note);
+        show_next_item_now();
+        const ItemRect& box = app.item_rect;
+        Colour colour = app.colour_table[1];
+        int ink = 0, other = 0;
+        for (int y = box.top; y < box.top + box.height; ++y)
+            for (int x = box.left; x < box.left + box.width; ++x) {
+                uint32_t shown = headless_window_pixel(x, y);
+                ink += shown == colour;
+                other += shown != colour && shown != headless_pixel(app.back_dc, x, y);
+            }
+        std::string where = std::to_string(c.width) + " wide, size " + std::to_string(c.mozidai);
+        EXPECT_EQ(box.height, 2 * app.item_size) << where;
+        EXPECT_GT(ink, box.width * box.height / 8) << where << ": the glyphs are drawn, and bold";
+        EXPECT_EQ(other, 0) << where << ": pixels neither background nor item colour";
+    }
+}
+
 TEST_F(Items, LongSegmentIsFittedToTheClientWidth) {
     headless.work_area_width = 800;
     headless.work_area_height = 600;

@@ -81,8 +81,8 @@ struct TextItemCheck {
 };
 
 // Compares the window inside the item's box with the glyphs in the item colour over the background:
-// a pixel the glyph mask has fully white must be the item colour, a fully black one the background.
-// Partly covered edge pixels of a smoothed font are not judged.
+// a pixel the glyph mask has white must be the item colour, a black one the background. The mask
+// must have no other pixels: composed with raster operations, a grey one gives a wrong colour.
 inline TextItemCheck check_text_item(const Snapshot& window, const Snapshot& back, const ItemRect& box,
                                      const Snapshot& glyphs, Colour colour) {
     TextItemCheck check;
@@ -96,10 +96,11 @@ inline TextItemCheck check_text_item(const Snapshot& window, const Snapshot& bac
             } else if (mask == 0) {
                 expected = back.at(box.left + x, box.top + y);
             } else {
-                continue;
+                expected = ~shown;  // neither ink nor background in the mask: always wrong
             }
             if (shown != expected && check.wrong++ == 0)
-                check.first_wrong = "(" + std::to_string(x) + ", " + std::to_string(y) + ") in the box";
+                check.first_wrong = "(" + std::to_string(x) + ", " + std::to_string(y) + ") in the box" +
+                                    (mask != 0 && mask != 0xFFFFFF ? ", grey in the mask" : "");
         }
     return check;
 }

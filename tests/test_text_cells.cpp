@@ -1,5 +1,7 @@
 // Text drawn from kept character cells must be the very pixels that drawing every cell afresh gives:
 // in any colours, at any place (partly off the surface too), and after the store of kept cells fills up.
+// A character's mask (white on black) is two-level and equally bold at every cell height: items are
+// composed from it with bitwise raster operations, where a grey pixel becomes a wrong colour.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +74,46 @@ TEST_F(TextCells, AFullStoreStartsAgainWithoutLosingATextHalfDrawn) {
     linux_keep_glyph_cells(true);
     EXPECT_EQ(draw_text(big, 12000, 600), fresh) << "the store filled up while the text was drawn";
     EXPECT_EQ(draw_text(big, 12000, 600), fresh) << "the store was emptied before the next text";
+}
+
+struct Ink {
+    int grey = 0;  // pixels neither black nor white
+    double share = 0;
+};
+
+// One character in white on black in a cell of the given height, as text items ask for it: a byte
+// half as wide as the cell is high.
+Ink ink_of(const std::string& character, int cell_height) {
+    int byte_width = cell_height / 2, width = byte_width * int(character.size());
+    TextCase c{"mask", character, 0, 0, cell_height, byte_width, make_colour(255, 255, 255), 0};
+    Ink ink;
+    int white = 0;
+    for (uint32_t pixel : draw_text(c, width, cell_height)) {
+        white += pixel == 0xFFFFFF;
+        ink.grey += pixel != 0xFFFFFF && pixel != 0;
+    }
+    ink.share = double(white) / (width * cell_height);
+    return ink;
+}
+
+TEST_F(TextCells, MasksAreTwoLevelAndEquallyBoldAtEveryCellHeight) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } characters[] = {{"hiragana a", "\x82\xa0"},
+                      {"dense kanji utsu", "\x9f\x54"},
+                      {"full-width space", "\x81\x40"},
+                      {"letter A", "A"}};
+    const int heights[] = {16, 24, 40, 54, 64, 66, 68, 76, 108, 160, 216, 300};
+    for (const auto& character : characters) {
+        double reference = ink_of(character.bytes, 40).share;
+        for (int height : heights) {
+            Ink ink = ink_of(character.bytes, height);
+            EXPECT_EQ(ink.grey, 0) << character.name << " at " << height << " px";
+            EXPECT_NEAR(ink.share, reference, 0.15 * reference)
+                << character.name << " at " << height << " px, ink share at 40 px " << reference;
+        }
+    }
 }
 
 }  // namespace
