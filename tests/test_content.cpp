@@ -561,7 +561,22 @@ TEST_F(Content, RandomGrammarsNeverBreakTheGenerator) {
 // [SECTION] the shipped files: every grammar complete and within the bounds, the word list sound
 
 constexpr size_t SEGMENT_SHOWN_BYTES = 123;  // the item's text buffer, less two full-width spaces and the NUL
-constexpr int SENTENCES_PER_GRAMMAR = 600;
+// Someone who reads every day for weeks should keep meeting new sentences.
+constexpr int VARIETY_DRAWS = 20000;
+constexpr size_t VARIETY_MIN_DISTINCT = 1000;
+
+// The colour-naming exercise asks for the ink colour, so its words name only the eight inks of the
+// colour table: black, red, yellow, green, light blue, blue, purple and white, in kanji or kana.
+const std::set<std::string> INK_COLOUR_WORDS = {
+    "\x8d\x95",         "\x82\xad\x82\xeb",                  // 黒 くろ
+    "\x90\xd4",         "\x82\xa0\x82\xa9",                  // 赤 あか
+    "\x89\xa9\x90\x46", "\x82\xab\x82\xa2\x82\xeb",          // 黄色 きいろ
+    "\x97\xce",         "\x82\xdd\x82\xc7\x82\xe8",          // 緑 みどり
+    "\x90\x85\x90\x46", "\x82\xdd\x82\xb8\x82\xa2\x82\xeb",  // 水色 みずいろ
+    "\x90\xc2",         "\x82\xa0\x82\xa8",                  // 青 あお
+    "\x8e\x87",         "\x82\xde\x82\xe7\x82\xb3\x82\xab",  // 紫 むらさき
+    "\x94\x92",         "\x82\xb5\x82\xeb",                  // 白 しろ
+};
 
 std::vector<std::filesystem::path> shipped_grammars() {
     std::vector<std::filesystem::path> files = {std::filesystem::path(shipped_data_dir()) / "mirabobun.dat"};
@@ -649,6 +664,8 @@ TEST_F(ShippedContent, EveryGrammarIsCompleteAndMakesSentencesThatFit) {
     TempDir copies;
     std::vector<std::filesystem::path> grammars = shipped_grammars();
     ASSERT_GE(grammars.size(), 3u) << "mirabobun.dat, tmp.kiv and 色.kiv at least";
+    ASSERT_TRUE(std::any_of(grammars.begin(), grammars.end(),
+                            [](const std::filesystem::path& file) { return file.filename() == "色.kiv"; }));
     for (const std::filesystem::path& file : grammars) {
         SCOPED_TRACE(file.filename().string());
         // Loaded from a plain copy, so that the check does not depend on the conversion of folder names.
@@ -665,23 +682,34 @@ TEST_F(ShippedContent, EveryGrammarIsCompleteAndMakesSentencesThatFit) {
         check.run();
         for (const std::string& fault : check.faults) ADD_FAILURE() << fault;
 
-        size_t longest = 0;
-        for (int n = 1; n <= SENTENCES_PER_GRAMMAR; ++n) {
-            seed_random(uint32_t(n));
+        bool colour_words = file.filename() == "色.kiv";  // native UTF-8 name
+        std::set<std::string> distinct;
+        seed_random(1);
+        for (int n = 1; n <= VARIETY_DRAWS; ++n) {
             generate_sentence();
             std::string sentence = app.sentence;
+            distinct.insert(sentence);
             ASSERT_FALSE(expansion_was_bounded()) << sentence;
             EXPECT_EQ(sentence.find("NULL"), std::string::npos)
                 << "a variable read before it was set: " << sentence;
             split_sentence();
             for (int i = 0; i < app.segment_count; ++i) {
-                size_t length = std::strlen(app.sentence + app.segments[i]);
-                longest = std::max(longest, length);
-                ASSERT_LE(length, SEGMENT_SHOWN_BYTES) << "segment " << i << " of " << sentence;
+                std::string segment = app.sentence + app.segments[i];
+                ASSERT_FALSE(segment.empty()) << "segment " << i << " of " << sentence;
+                ASSERT_LE(segment.size(), SEGMENT_SHOWN_BYTES) << "segment " << i << " of " << sentence;
+                if (colour_words)
+                    ASSERT_TRUE(INK_COLOUR_WORDS.count(segment)) << segment << " is no ink colour";
             }
         }
-        EXPECT_GT(longest, 0u) << "every sentence is empty";
+        EXPECT_GE(distinct.size(), VARIETY_MIN_DISTINCT) << "distinct sentences in " << VARIETY_DRAWS;
     }
+}
+
+TEST_F(ShippedContent, TheDefaultGrammarIsAlsoAmongTheGrammarsToChoose) {
+    std::filesystem::path data = shipped_data_dir();
+    std::string copy = read_whole_file((data / "表示データ" / "標準.kiv").string());
+    EXPECT_FALSE(copy.empty());
+    EXPECT_EQ(copy, read_whole_file((data / "mirabobun.dat").string()));
 }
 
 TEST_F(ShippedContent, WordListHoldsEnoughDistinctFourCharacterNotes) {

@@ -41,7 +41,20 @@ DEFAULT_SEGMENT_CHARS = (2, 8)
 # The colour-naming grammar shows single colour words, some of one character (赤, 青).
 SEGMENT_CHARS_BY_TARGET = {"色.kiv": (1, 8)}
 
-SIMULATED_SENTENCES = 4000
+# Every grammar must keep giving new sentences to someone who reads for weeks.
+VARIETY_DRAWS = 20000
+VARIETY_MIN_DISTINCT = 1000
+
+# The colour-naming exercise asks for the ink colour, so it may name only the eight inks of the
+# program's colour table (black, red, yellow, green, light blue, blue, purple, white).
+COLOUR_GRAMMAR = "色.kiv"
+COLOUR_WORDS = {
+    "black": ("黒", "くろ"), "red": ("赤", "あか"), "yellow": ("黄色", "きいろ"), "green": ("緑", "みどり"),
+    "light blue": ("水色", "みずいろ"), "blue": ("青", "あお"), "purple": ("紫", "むらさき"), "white": ("白", "しろ"),
+}
+
+# The default grammar is also shipped among the grammars to choose from, under this name.
+DEFAULT_GRAMMAR_COPY = "標準.kiv"
 
 # Every menu label the help page must name, exactly as the menus show them.
 MENU_LABELS = [
@@ -531,9 +544,14 @@ class Generator:
 def simulate(grammar, limits, problems, rng, count):
     generator = Generator(grammar, rng)
     low, high = limits
+    colours = os.path.basename(grammar.where) == COLOUR_GRAMMAR
+    allowed_colour_words = {word: colour for colour, words in COLOUR_WORDS.items() for word in words}
+    colours_seen = set()
+    distinct = set()
     bad = 0
     for _ in range(count):
         text = generator.sentence()
+        distinct.add(text)
         segments = text.split("/")
         faults = []
         if "NULL" in text or "[" in text or "]" in text or "_" in text:
@@ -544,17 +562,41 @@ def simulate(grammar, limits, problems, rng, count):
         if len(segments) > SEGMENTS_LIMIT or len(text.encode("cp932")) > SENTENCE_BYTES_LIMIT:
             faults.append("sentence too long")
         for segment in segments:
-            if not low <= len(segment) <= high:
+            if not segment:
+                faults.append("an empty segment")
+            elif not low <= len(segment) <= high:
                 faults.append(f"segment {segment!r} has {len(segment)} characters")
             if len(segment.encode("cp932")) > SEGMENT_BYTES_LIMIT:
                 faults.append(f"segment {segment!r} too long in bytes")
+            if colours and segment not in allowed_colour_words:
+                faults.append(f"{segment!r} is not the name of one of the eight ink colours")
+            colours_seen.add(allowed_colour_words.get(segment))
         if faults and bad < 10:
             problems.add(grammar.where, f"sample {text!r}: {'; '.join(faults)}")
         bad += bool(faults)
+    if len(distinct) < VARIETY_MIN_DISTINCT:
+        problems.add(grammar.where, f"only {len(distinct)} distinct sentences in {count}, at least {VARIETY_MIN_DISTINCT} wanted")
+    if colours and not set(COLOUR_WORDS) <= colours_seen:
+        problems.add(grammar.where, f"never names {sorted(set(COLOUR_WORDS) - colours_seen)}")
     for name in grammar.order:
         for index, alt in enumerate(grammar.rules[name]):
             if (name, index) not in generator.used:
                 problems.add(grammar.where, f"{name} {alt!r} never came up in {count} sentences (unreachable?)")
+    return len(distinct)
+
+
+def check_colour_words(grammar, problems):
+    """Every piece of text in the colour grammar, between placeholders and slashes, is a colour word."""
+    allowed = {word for words in COLOUR_WORDS.values() for word in words}
+    for name in grammar.order:
+        for alt in grammar.rules[name]:
+            text = alt[1:] if alt.startswith("_") else alt
+            for part in tokens(text) or []:
+                if part.startswith("["):
+                    continue
+                for piece in part.split("/"):
+                    if piece and piece not in allowed:
+                        problems.add(f"{grammar.where} {name}", f"{piece!r} is not the name of one of the eight ink colours")
 
 
 def build_grammar(source_path, problems):
@@ -583,8 +625,12 @@ def check_grammar_bytes(data, target_name, rng, problems, samples):
     syntax_sound = len(problems.items) == before
     limits = SEGMENT_CHARS_BY_TARGET.get(os.path.basename(target_name), DEFAULT_SEGMENT_CHARS)
     segment_shapes(grammar, assigned, limits, problems)
+    if os.path.basename(target_name) == COLOUR_GRAMMAR:
+        check_colour_words(grammar, problems)
     if syntax_sound:  # the simulation also shows any length fault found above by example
-        simulate(grammar, limits, problems, rng, SIMULATED_SENTENCES)
+        distinct = simulate(grammar, limits, problems, rng, VARIETY_DRAWS)
+        if samples:
+            print(f"  {os.path.basename(target_name)}: {distinct} distinct sentences in {VARIETY_DRAWS}")
         shown = Generator(grammar, rng)
         for _ in range(samples):
             print(f"  {os.path.basename(target_name)}: {shown.sentence().replace('/', ' / ')}")
@@ -619,7 +665,9 @@ def targets(problems):
     """(target path relative to data/, built bytes, checker) for every shipped content file."""
     words, entries = build_word_list(problems)
     built = [(WORD_TARGET, words, lambda data, rng, p, n: check_word_list_bytes(data, entries, p))]
-    grammar_sources = [(os.path.join(CONTENT, "mirabobun.dat.txt"), "mirabobun.dat")]
+    default_source = os.path.join(CONTENT, "mirabobun.dat.txt")
+    grammar_sources = [(default_source, "mirabobun.dat"),
+                       (default_source, os.path.join(SENTENCE_FOLDER, DEFAULT_GRAMMAR_COPY))]
     kiv_folder = os.path.join(CONTENT, "kiv")
     for name in sorted(os.listdir(kiv_folder)):
         if name.endswith(".kiv.txt"):
