@@ -347,7 +347,8 @@ int two_writers(int rounds, bool behind) {
 }
 
 int term_while_queued() {
-    std::string folder = make_folder(), path = folder + "/mirabo/mirabo.ini", log = folder + "/writer.log";
+    StormFolder storm;
+    std::string folder = storm.path, path = storm / "mirabo/mirabo.ini", log = storm / "writer.log";
     write_file(path, INITIAL_FILE);
     int lock = open((folder + "/mirabo").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock < 0 || flock(lock, LOCK_EX) != 0) fail("cannot lock the settings folder");
@@ -379,7 +380,6 @@ int term_while_queued() {
             fail("[" + key.first + "] " + key.second + " is '" + file.values[key] + "', the writer queued '" +
                  value + "'");
     std::printf("%zu queued writes of %zu keys written after SIGTERM\n", queued.writes.size(), last.size());
-    std::filesystem::remove_all(folder);
     return 0;
 }
 
