@@ -4,4 +4,8 @@ if(Python3_Interpreter_FOUND)
   add_test(NAME content_data_matches_sources
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/build_content.py --check
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+else()
+  add_test(NAME content_data_matches_sources
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/skip.sh "no Python 3 to check the shipped data against its sources")
+  set_tests_properties(content_data_matches_sources PROPERTIES SKIP_RETURN_CODE 77)
 endif()

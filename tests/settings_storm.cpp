@@ -3,7 +3,9 @@
 //   mirabo_settings_storm kill-storm <rounds>   each round starts a writer and kills it at a random
 //       moment, then checks the file: it parses, every foreign section is untouched, and it is
 //       exactly the file before the write in flight or after it (so each key holds its old value or
-//       its new one).
+//       its new one). It counts the kills that landed between the temporary file and the rename (they
+//       leave the temporary file; every tenth round the writer stops there so that some surely do)
+//       and checks that the next writer's write removes what earlier kills left.
 //   mirabo_settings_storm two-writers <rounds>  two writers of different commands run to their end
 //       at the same time; the file parses, foreign sections are untouched, and each key holds the
 //       last value one of the two wrote to it (a write never brings back a value from before).
@@ -34,6 +36,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,8 +102,13 @@ void log_record(char kind, const std::string& payload) {
     }
 }
 
+// With MIRABO_STORM_PAUSE set, the writer stops itself (SIGSTOP) at its first rename after the start,
+// so the storm's kill lands between the temporary file and the rename for certain.
+bool pause_before_rename = false;
+
 bool log_new_content(const std::string& temporary_path) {
     log_record('R', read_file(temporary_path));
+    if (pause_before_rename) raise(SIGSTOP);
     return true;
 }
 
@@ -117,6 +125,7 @@ int run_writer(unsigned seed, const char* log_path, int commands, bool behind, b
     reset_app_state();
     if (!app_start(nullptr, "", 1)) return 2;
     log_record('S', "");
+    pause_before_rename = getenv("MIRABO_STORM_PAUSE") != nullptr;
     std::mt19937 random(seed);
     size_t reported = headless_profile_writes().size();
     for (int done = 0; commands == 0 || done < commands; ++done) {
@@ -220,13 +229,14 @@ struct StormFolder : TempDir {
 };
 
 pid_t start_writer(const std::string& folder, unsigned seed, const std::string& log, int commands,
-                   const char* how) {
+                   const char* how, bool pause = false) {
     std::remove(log.c_str());
     pid_t pid = fork();
     if (pid < 0) fail("fork");
     if (pid == 0) {
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (pause) setenv("MIRABO_STORM_PAUSE", "1", 1);
         std::string seed_text = std::to_string(seed), count = std::to_string(commands);
         execl("/proc/self/exe", "mirabo_settings_storm", "writer", seed_text.c_str(), log.c_str(),
               count.c_str(), how, (char*)nullptr);
@@ -246,12 +256,25 @@ void await_start(pid_t pid, const std::string& log) {
     }
 }
 
-// Temporary files that a kill left behind; they never take the settings file's place.
-int remove_leftovers(const std::string& folder) {
-    int count = 0;
+// Waits until a writer started with pause stops before its rename; fails when it never does.
+void await_stop(pid_t pid, int round) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG | WUNTRACED) != pid) {
+        if (std::chrono::steady_clock::now() > deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!WIFSTOPPED(status))
+        fail("round " + std::to_string(round) + ": the writer did not stop before its rename within 60 s");
+}
+
+// The temporary files in the settings folder: what a kill between the temporary file and the rename
+// leaves behind. They never take the settings file's place.
+std::set<std::string> temporary_files(const std::string& folder) {
+    std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder + "/mirabo"))
-        if (entry.path().filename() != "mirabo.ini") std::filesystem::remove(entry.path()), ++count;
-    return count;
+        if (entry.path().filename() != "mirabo.ini") names.insert(entry.path().filename().string());
+    return names;
 }
 
 int kill_storm(int rounds, bool behind) {
@@ -259,14 +282,21 @@ int kill_storm(int rounds, bool behind) {
     std::string folder = storm.path, path = storm / "mirabo/mirabo.ini", log = storm / "writer.log";
     write_file(path, INITIAL_FILE);
     std::mt19937 random(20240611);
-    int writes_seen = 0, leftovers = 0;
+    int writes_seen = 0, mid_write_kills = 0, paused_kills = 0;
     for (int round = 0; round < rounds; ++round) {
         std::string before = read_file(path);
-        pid_t pid = start_writer(folder, unsigned(round), log, 0, behind ? "behind" : "now");
+        std::set<std::string> strays_before = temporary_files(folder);
+        bool pause = round % 10 == 5;
+        pid_t pid = start_writer(folder, unsigned(round), log, 0, behind ? "behind" : "now", pause);
         await_start(pid, log);
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
-        kill(pid, SIGKILL);
         int status;
+        if (pause) {
+            await_stop(pid, round);
+            ++paused_kills;
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+        }
+        kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
         if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGKILL)
             fail("round " + std::to_string(round) + ": the writer ended on its own (status " +
@@ -292,10 +322,20 @@ int kill_storm(int rounds, bool behind) {
         }
         if (after != newest && after != older)
             fail(what + ": the file is neither the old one nor the new one");
-        leftovers += remove_leftovers(folder);
+        // A writer that got as far as a rename first removed the strays of earlier kills.
+        std::set<std::string> strays = temporary_files(folder);
+        for (const std::string& name : strays)
+            if (strays_before.count(name) == 0)
+                ++mid_write_kills;
+            else if (!written.contents.empty())
+                fail(what + ": " + name + ", left by an earlier kill, is still there after a write");
     }
-    std::printf("%d rounds%s, %d file replacements logged, %d temporary files left by kills\n", rounds,
-                behind ? " writing behind" : "", writes_seen, leftovers);
+    std::printf(
+        "%d rounds%s, %d file replacements logged, %d kills between temporary file and rename "
+        "(%d of them stopped there on purpose)\n",
+        rounds, behind ? " writing behind" : "", writes_seen, mid_write_kills, paused_kills);
+    if (mid_write_kills < paused_kills)
+        fail("fewer kills left a temporary file than were made between the temporary file and the rename");
     return 0;
 }
 
@@ -340,7 +380,7 @@ int two_writers(int rounds, bool behind) {
         }
         for (const auto& [key, values] : last_values)
             if (!file.values.count(key)) fail(what + ": [" + key.first + "] " + key.second + " was lost");
-        remove_leftovers(folder);
+        if (!temporary_files(folder).empty()) fail(what + ": a temporary file was left without a kill");
     }
     std::printf("%d rounds of two writers%s\n", rounds, behind ? " writing behind" : "");
     return 0;

@@ -216,10 +216,14 @@ void fill_window(Colour colour) {
 struct PaintedBox {
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
 };
+// The box of the window's pixels that differ from the background, over the whole window whatever
+// client size the program believes in.
 PaintedBox pixels_not(Colour background) {
     PaintedBox box;
-    for (int y = 0; y < app.client_height; y++) {
-        for (int x = 0; x < app.client_width; x++) {
+    int width, height;
+    headless_window_size(&width, &height);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
             if (headless_window_pixel(x, y) == background) continue;
             box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
                    std::max(box.bottom, y)};
@@ -261,25 +265,38 @@ TEST_F(MazeDrawing, WallsAndSpanReadBackFromThePixels) {
     }
 }
 
-// Below maze_rows + 4 pixels of height the cells have no size: every line is a single point.
-TEST_F(MazeDrawing, TooLowAWindowDrawsOnlyPointsAtTheTop) {
+// Below maze_rows + 4 pixels of height the cells have no size: every line collapses to its end
+// point, which a line leaves unpainted, so nothing shows. At maze_rows + 4 the cells are one pixel
+// and the maze spans exactly its layout.
+TEST_F(MazeDrawing, TooLowAWindowPaintsNothing) {
+    const struct {
+        int height, size;
+        PaintedBox expected;  // default: nothing painted
+    } cases[] = {
+        {13, 10, {}},
+        {1, 10, {}},
+        {0, 10, {}},
+        {-100, 10, {}},
+        {23, 20, {}},
+        {13, 20, {}},
+        {0, 20, {}},
+        {-100, 20, {}},
+        {14, 10, {508, 3, 517, 12}},
+        {24, 20, {503, 3, 522, 22}},
+    };
     start();
-    for (int height : {13, 1, 0, -100}) {
-        for (int size : {10, 20}) {
-            SCOPED_TRACE(::testing::Message() << "height " << height << " size " << size);
-            app.client_height = 768;
-            fill_window(WHITE);
-            make_maze(size, size, 5);
-            app.client_height = height;
-            draw_maze();
-            PaintedBox box = pixels_not(WHITE);
-            if (box.left <= box.right) {
-                EXPECT_EQ(512, box.left);
-                EXPECT_EQ(512, box.right);
-                EXPECT_EQ(0, box.top);
-                EXPECT_EQ(0, box.bottom);
-            }
-        }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "height " << c.height << " size " << c.size);
+        app.client_height = 768;
+        fill_window(WHITE);
+        make_maze(c.size, c.size, 5);
+        app.client_height = c.height;
+        draw_maze();
+        PaintedBox box = pixels_not(WHITE);
+        EXPECT_EQ(c.expected.left, box.left);
+        EXPECT_EQ(c.expected.top, box.top);
+        EXPECT_EQ(c.expected.right, box.right);
+        EXPECT_EQ(c.expected.bottom, box.bottom);
     }
     app.client_height = 768;
 }

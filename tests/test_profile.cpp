@@ -2,6 +2,7 @@
 // lives, and that a write never leaves a damaged file behind.
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -362,6 +363,36 @@ TEST_F(ProfileTest, FaultBeforeRenameLeavesOldFileWhole) {
     linux_profile_before_rename = nullptr;
     EXPECT_TRUE(write("set", "mode", "0"));
     EXPECT_EQ(read("set", "mode"), "0");
+}
+
+// A kill between the temporary file and the rename leaves the temporary file behind. The next write
+// removes those that nobody writes any more (their lock is free), and nothing else in the folder.
+TEST_F(ProfileTest, NextWriteRemovesOnlyDeadTemporaryFiles) {
+    write_file(path, "[set]\r\nmode=1\r\n");
+    const std::string dead = path + ".aB3xY9.tmp", live = path + ".Zq81Kp.tmp";
+    const std::string kept[] = {
+        path + ".backup",                         // the user's own
+        path + ".aB3xY9",                         // not this program's ending
+        path + ".aB3xY9.tmp.old",                 //
+        config / "mirabo/other.ini.aB3xY9.tmp",   // another file's
+        config / "mirabo/mirabo.ini.link00.tmp",  // a symbolic link: neither it nor its target goes
+        config / "target",
+    };
+    for (const std::string& name : {dead, live, kept[0], kept[1], kept[2], kept[3], kept[5]})
+        write_file(name, "x");
+    ASSERT_EQ(symlink(kept[5].c_str(), kept[4].c_str()), 0);
+    int held = open(live.c_str(), O_RDONLY | O_CLOEXEC);  // a writer still at work on it
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    EXPECT_TRUE(write("set", "mode", "0"));
+    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    for (const std::string& name : kept) EXPECT_TRUE(std::filesystem::exists(name)) << name;
+
+    close(held);
+    EXPECT_TRUE(write("set", "mode", "1"));
+    EXPECT_FALSE(std::filesystem::exists(live));
+    EXPECT_EQ(read("set", "mode"), "1");
 }
 
 TEST_F(ProfileTest, WriteKeepsTheFileMode) {

@@ -180,11 +180,15 @@ bool write_all(int fd, const std::string& content) {
     return true;
 }
 
+// A temporary file is named after its target with this ending; mkstemps fills in the Xs.
+constexpr char TEMPORARY_ENDING[] = ".XXXXXX.tmp";
+
 // Writes a temporary file beside the target, makes it durable, then renames it over the target,
-// so a reader (or a crash) only ever sees the old file or the new one, whole.
+// so a reader (or a crash) only ever sees the old file or the new one, whole. The temporary file is
+// locked (flock) until the rename: the lock goes with its holder, so a kill leaves an unlocked one.
 bool replace_file(const std::string& path, const std::string& content) {
-    std::string temporary = path + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
+    std::string temporary = path + TEMPORARY_ENDING;
+    int fd = mkstemps(temporary.data(), 4);
     if (fd < 0) return false;
     struct stat old;
     mode_t mode;
@@ -195,15 +199,37 @@ bool replace_file(const std::string& path, const std::string& content) {
         umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = fchmod(fd, mode) == 0 && write_all(fd, content) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
+    bool ok = flock(fd, LOCK_EX) == 0 && fchmod(fd, mode) == 0 && write_all(fd, content) && fsync(fd) == 0;
     if (ok && linux_profile_before_rename) ok = linux_profile_before_rename(temporary);
     if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temporary.c_str());
-        return false;
+    if (!ok) unlink(temporary.c_str());
+    close(fd);  // after fsync, nothing of the content is left to fail here
+    return ok;
+}
+
+// A kill between creating the temporary file and the rename leaves it behind. Called with the
+// folder lock held, so no writer is between those steps; the temporary file's own lock, free once
+// its writer is gone, proves it again. Only names with this program's ending are touched, and only
+// plain files: a user's mirabo.ini.backup or a link stays.
+void remove_dead_temporaries(const std::string& path) {
+    std::filesystem::path target(path);
+    const std::string head = target.filename().string() + ".", tail = ".tmp";
+    const size_t length = target.filename().string().size() + sizeof TEMPORARY_ENDING - 1;
+    std::error_code error;
+    std::filesystem::directory_iterator entries(target.parent_path().empty() ? "." : target.parent_path(),
+                                                error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        std::string name = entries->path().filename().string();
+        if (name.size() != length || name.compare(0, head.size(), head) != 0 ||
+            name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+            continue;
+        int fd = open(entries->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat info;
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(entries->path().c_str());
+        close(fd);
     }
-    return true;
 }
 
 // Writers of one settings file take turns: each reads, changes and replaces the file while holding a
@@ -359,6 +385,7 @@ bool write_once(const PendingWrite* writes, size_t count) {
     std::string path = followed_links(writes[0].path);
     FolderLock lock(path);
     if (lock.fd < 0) return false;
+    remove_dead_temporaries(path);
     std::string content;
     LoadResult loaded = load_file(path, &content);
     if (loaded == LOAD_FAILED) return false;

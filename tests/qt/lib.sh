@@ -5,7 +5,7 @@
 # LIMITATIONS: X11 only (Xvfb, no window manager); the screen is 1024 x 768 unless SCREEN says otherwise.
 set -euo pipefail
 
-SKIPPED=77
+. "$(dirname "${BASH_SOURCE[0]}")/../skip.sh"
 HOME_PAGE_TAIL="mirabo/index.html"
 work=$(mktemp -d /tmp/mirabo-qt-XXXXXX)
 xvfb_pid=""
@@ -45,8 +45,7 @@ SETTINGS="$XDG_CONFIG_HOME/mirabo/mirabo.ini"
 # Starts Xvfb on a free display number and points DISPLAY at it; skips the test without Xvfb.
 start_display() {
     if ! command -v Xvfb >/dev/null; then
-        echo "Xvfb is not installed: skipped"
-        exit $SKIPPED
+        skip "Xvfb is not installed"
     fi
     Xvfb -displayfd 3 -screen 0 "${SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!

@@ -5,7 +5,8 @@
 # page asked for on exit, exit code 1 after "終了". Then it draws the comparison scenes into
 # <work>/scenes for the headless side to check.
 # Use: run_wine_test.sh <source folder> <work folder>
-# Exit 77 (skipped) only when the mingw-w64 compiler or wine64 cannot run here.
+# Skipped (tests/skip.sh: exit 77, a failure under MIRABO_REQUIRE_ALL=1) only when the mingw-w64
+# compiler or wine64 cannot run here.
 # LIMITATIONS: drives the menu blind by its order (Down, Right, Return), so it follows the menu tree.
 set -u
 source_dir=$(cd "$1" && pwd)
@@ -13,7 +14,7 @@ work=$2
 mkdir -p "$work"
 work=$(cd "$work" && pwd)
 rm -rf "$work/scenes"  # pictures of an earlier run must not stand in for this one's
-SKIP=77
+. "$source_dir/tests/skip.sh"
 failures=0
 log() { printf '%s\n' "$*"; }
 fail() {
@@ -24,8 +25,7 @@ started=$(date +%s)
 
 # [SECTION] tools
 if ! x86_64-w64-mingw32-g++ --version >/dev/null 2>&1; then
-    log "SKIP: the mingw-w64 compiler x86_64-w64-mingw32-g++ cannot run here"
-    exit $SKIP
+    skip "the mingw-w64 compiler x86_64-w64-mingw32-g++ cannot run here"
 fi
 WINE=$(command -v wine64 || true)
 [ -z "$WINE" ] && [ -x /usr/lib/wine/wine64 ] && WINE=/usr/lib/wine/wine64
@@ -33,8 +33,7 @@ WINE=$(command -v wine64 || true)
 WINESERVER=$(command -v wineserver || true)
 [ -z "$WINESERVER" ] && [ -x /usr/lib/wine/wineserver ] && WINESERVER=/usr/lib/wine/wineserver
 if [ -z "$WINE" ] || [ -z "$WINESERVER" ] || ! "$WINE" --version >/dev/null 2>&1; then
-    log "SKIP: wine64 cannot run here"
-    exit $SKIP
+    skip "wine64 cannot run here: $("${WINE:-wine64}" --version 2>&1 | head -n 3)"
 fi
 export WINELOADER=$WINE
 for tool in Xvfb xdotool cmake; do

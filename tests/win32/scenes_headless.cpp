@@ -2,10 +2,12 @@
 // backend and holds each against the picture the Win32 backend drew under Wine, by the scene's rule.
 // Use: mirabo_scenes_headless <folder of the Windows pictures> <folder for this side's pictures>
 // Writes <name>.ppm (this side) and <name>.diff.ppm (differences in magenta) for every scene that
-// differs, and prints precisely where. Exit 0 all agree, 1 some differ, 77 no Windows pictures.
+// differs, and prints precisely where. Exit 0 all agree, 1 some differ, 77 no Windows pictures
+// (1 under MIRABO_REQUIRE_ALL=1).
 // LIMITATIONS: the text rule checks the box and the colour of the glyphs, not their shapes.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -158,9 +160,12 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);  // the report survives an exit that skips the flush
     std::string windows_folder = argv[1], output = argv[2];
     if (!std::filesystem::exists(windows_folder + "/scenes.txt")) {
-        std::printf("SKIP: no pictures from the Windows program in %s (the Wine test did not run)\n",
-                    windows_folder.c_str());
-        return 77;
+        // Skipped by hand; under MIRABO_REQUIRE_ALL=1 (CI) a comparison that did not run fails.
+        const char* require_all = std::getenv("MIRABO_REQUIRE_ALL");
+        bool required = require_all && std::string(require_all) == "1";
+        std::printf("%s: no pictures from the Windows program in %s (the Wine test did not run)\n",
+                    required ? "FAIL" : "SKIP", windows_folder.c_str());
+        return required ? 1 : 77;
     }
     std::filesystem::create_directories(output);
     scratch = output + "/";
