@@ -716,7 +716,7 @@ TEST_F(ShippedContent, WordListHoldsEnoughDistinctFourCharacterNotes) {
     headless.program_dir = shipped_data_dir();
     headless_reset(headless);
     load_word_list();
-    EXPECT_GE(app.word_count, 500);
+    EXPECT_GE(app.word_count, 800);
 
     std::string file = read_whole_file(shipped_data_dir() + "/mirabo.dat");
     int lines = 0;

@@ -26,7 +26,7 @@ SENTENCE_FOLDER = "表示データ"
 
 WORD_SOURCE = "mirabo.dat.txt"
 WORD_TARGET = "mirabo.dat"
-MIN_WORDS = 500
+MIN_WORDS = 800
 MAX_WORDS = 2048  # the program loads no more entries than this
 LINE_PARSE_LIMIT = 256  # the program looks at no more bytes of a word-list line than this
 
