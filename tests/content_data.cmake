@@ -4,6 +4,13 @@ if(Python3_Interpreter_FOUND)
   add_test(NAME content_data_matches_sources
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/build_content.py --check
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  # The colour-naming grammar may name only the eight ink colours: a source with ピンク is refused.
+  add_test(NAME content_colour_grammar_refuses_other_colours
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/build_content.py
+            --grammar ${CMAKE_SOURCE_DIR}/tests/content/色.kiv.txt
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(content_colour_grammar_refuses_other_colours PROPERTIES
+    PASS_REGULAR_EXPRESSION "'ピンク' is not the name of one of the eight ink colours")
 else()
   add_test(NAME content_data_matches_sources
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/skip.sh "no Python 3 to check the shipped data against its sources")

@@ -10,6 +10,7 @@ Usage:
   build_content.py            write data/ files, check them, print a few sample sentences
   build_content.py --check    write nothing; fail when data/ differs from what would be built
   build_content.py --samples N --seed S   print N samples per grammar (default 4)
+  build_content.py --grammar SOURCE      check one grammar source (e.g. a changed 色.kiv.txt), write nothing
 """
 
 import argparse
@@ -683,10 +684,17 @@ def main():
     parser.add_argument("--check", action="store_true", help="compare with data/ instead of writing it")
     parser.add_argument("--samples", type=int, default=4, help="sample sentences to print per grammar")
     parser.add_argument("--seed", type=int, default=1, help="seed of the simulated generation")
+    parser.add_argument("--grammar", help="check this grammar source only, as the file its name ends in")
     args = parser.parse_args()
 
     problems = Problems()
     rng = random.Random(args.seed)
+    if args.grammar:
+        target = os.path.basename(args.grammar).removesuffix(".txt")
+        check_grammar_bytes(build_grammar(args.grammar, problems), target, rng, problems, 0)
+        for item in problems.items:
+            print("problem:", item, file=sys.stderr)
+        return 1 if problems else 0
     built = targets(problems)
     for target, data, check in built:
         check(data, rng, problems, 0 if args.check else args.samples)
