@@ -1,9 +1,9 @@
 // sentence.cpp: the sentence generator: expands "[main]" of the loaded grammar from left to right,
 // keeps variables in section "変数" of the settings file, and cuts the result at '/'.
 // LIMITATIONS: one sentence's expansion is bounded (EXPANSION_* in content.h); a placeholder beyond a
-// bound is dropped, the rest of the sentence is not. A placeholder longer
-// than 255 bytes, a '[' without ']' (with all that follows it), a rule without alternatives and a
-// name without a rule are replaced by nothing; a key that could break the settings file stores nothing.
+// bound is dropped, the rest of the sentence is not. A placeholder longer than 255 bytes, a '[' without
+// ']' (with all that follows it), a rule without alternatives and a name without a rule are replaced by
+// nothing; a key that could break the settings file stores nothing.
 #include <cstring>
 
 #include "app/app_state.h"
@@ -115,9 +115,11 @@ void expand_text(int level, const char* first, char* out) {
 // Expands the rule into expansion_buffer on the next level; false, with nothing expanded, beyond a bound.
 bool expand_on_next_level(const char* placeholder) {
     app.expansion_buffer[0] = 0;
-    if (levels_in_use >= EXPANSION_MAX_DEPTH) budget.bounded = true;
-    if (levels_in_use >= EXPANSION_MAX_DEPTH || !spend(budget.replacements, 1, EXPANSION_MAX_REPLACEMENTS))
+    if (levels_in_use >= EXPANSION_MAX_DEPTH) {
+        budget.bounded = true;
         return false;
+    }
+    if (!spend(budget.replacements, 1, EXPANSION_MAX_REPLACEMENTS)) return false;
     int level = levels_in_use++;
     expand_text(level, drop_underscore(resolve_placeholder(placeholder)), app.expansion_buffer);
     --levels_in_use;

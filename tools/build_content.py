@@ -54,6 +54,9 @@ COLOUR_WORDS = {
     "light blue": ("水色", "みずいろ"), "blue": ("青", "あお"), "purple": ("紫", "むらさき"), "white": ("白", "しろ"),
 }
 
+# Rules that must offer at least so many alternatives: (grammar, rule) -> count.
+MIN_RULE_ALTERNATIVES = {("ことわざ.kiv", "[ことわざ]"): 300}
+
 # The default grammar is also shipped among the grammars to choose from, under this name.
 DEFAULT_GRAMMAR_COPY = "標準.kiv"
 
@@ -272,6 +275,21 @@ def parse_grammar(lines, where, problems):
     if "[main]" not in grammar.rules:
         problems.add(where, "no rule [main]")
     return grammar
+
+
+def check_alternative_counts(grammar, name, problems):
+    """No text twice in one rule, however cut (repeated placeholders weight a choice on purpose);
+    enough alternatives where a minimum is set."""
+    for rule, alternatives in grammar.rules.items():
+        seen = set()
+        for alt in alternatives:
+            if "[" not in alt and alt.replace("/", "") in seen:
+                problems.add(f"{grammar.where} {rule}", f"{alt!r} is there twice")
+            seen.add(alt.replace("/", ""))
+    for (grammar_name, rule), minimum in MIN_RULE_ALTERNATIVES.items():
+        count = len(grammar.rules.get(rule, []))
+        if grammar_name == name and count < minimum:
+            problems.add(f"{grammar.where} {rule}", f"only {count} alternatives, at least {minimum} wanted")
 
 
 def tokens(text):
@@ -622,6 +640,7 @@ def check_grammar_bytes(data, target_name, rng, problems, samples):
     lines = [line.decode("cp932", "replace") for line in raw_lines]
     before = len(problems.items)
     grammar = parse_grammar(lines, where, problems)
+    check_alternative_counts(grammar, os.path.basename(target_name), problems)
     assigned = check_grammar_syntax(grammar, problems)
     syntax_sound = len(problems.items) == before
     limits = SEGMENT_CHARS_BY_TARGET.get(os.path.basename(target_name), DEFAULT_SEGMENT_CHARS)
