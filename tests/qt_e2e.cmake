@@ -23,3 +23,5 @@ foreach(script ${MIRABO_QT_TESTS})
     bash ${script})
   set_tests_properties(qt_${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS qt)
 endforeach()
+# Packing, lintian and dpkg's triggers take their time.
+set_tests_properties(qt_package PROPERTIES TIMEOUT 400)

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libasound2-dev libsndfile1-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   xvfb xauth xdotool x11-utils imagemagick
   weston qt6-wayland
+  dpkg-dev lintian desktop-file-utils appstream
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64 wine64 locales nsis
 )
