@@ -3,7 +3,7 @@
 # package, its menu entry and AppStream description validate, it installs with its dependencies met,
 # /usr/bin/mirabo starts the program from any folder, and it removes without a trace. Installing
 # needs root (as on CI, a throwaway machine); elsewhere, or where a mirabo package is installed
-# already, the test stops after the checks of the package itself and counts as skipped.
+# already, the test stops after the checks of the package itself and skips the rest.
 . "$(dirname "$0")/lib.sh"
 for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli; do
     command -v "$tool" > /dev/null || fail "$tool is not installed (tools/deps.sh installs it)"
@@ -39,8 +39,7 @@ appstreamcli validate --no-net "${metainfo[0]}" > "$work/appstream.log" 2>&1 ||
     fail "AppStream: $(cat "$work/appstream.log")"
 
 if [ "$(id -u)" != 0 ] || dpkg-query -W -f='${Status}' mirabo 2> /dev/null | grep -q installed; then
-    echo "the package is fine; installing it needs root and no mirabo package installed: skipped"
-    exit $SKIPPED
+    skip "the package is fine; installing it needs root and no mirabo package installed"
 fi
 # Another dpkg run (apt on the same machine) holds dpkg's lock for a while.
 dpkg_retrying() {

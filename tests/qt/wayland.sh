@@ -5,8 +5,7 @@
 # pixel; at a desktop scale of 2 the program draws in the screen's own pixels, not doubled ones.
 . "$(dirname "$0")/lib.sh"
 if ! command -v weston > /dev/null || ! command -v weston-screenshooter > /dev/null; then
-    echo "weston is not installed: skipped"
-    exit $SKIPPED
+    skip "weston is not installed"
 fi
 unset DISPLAY
 
