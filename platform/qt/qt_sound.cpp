@@ -1,10 +1,10 @@
-// qt_sound.cpp: sounds played on a worker thread: decoded by libsndfile, written to ALSA's default
-// device. A tick only hands over the name, so it never waits for a file or a device.
+// qt_sound.cpp: sounds played on a worker thread: read from a short wave file (linux_wave.h), written
+// to ALSA's default device. A tick only hands over the name, so it never waits for a file or a device.
 // LIMITATIONS: 16-bit samples at the file's own rate and channels (ALSA converts where the device
-// needs it); at most 30 seconds of a file; decoded files are kept by name for the program's life, so a
-// file changed on disk while the program runs sounds as it was; a newer sound cuts the one playing.
+// needs it); only PCM and floating-point wave files, as Windows plays them, and only their first
+// WAVE_SAMPLES_MAX samples; read files are kept by name for the program's life, so a file changed on
+// disk while the program runs sounds as it was; a newer sound cuts the one playing.
 #include <alsa/asoundlib.h>
-#include <sndfile.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -20,22 +20,18 @@
 
 #include "platform/linux/linux_files.h"
 #include "platform/linux/linux_text.h"
+#include "platform/linux/linux_wave.h"
 #include "platform/qt/qt_backend.h"
 
 namespace {
 
-constexpr int LONGEST_SECONDS = 30;
 constexpr unsigned LATENCY_US = 50000;                // short, so that a new sound cuts the old one at once
 constexpr int CHUNK_MS = 10;                          // how often a playing sound looks for a newer one
 constexpr auto IDLE_CLOSE = std::chrono::seconds(2);  // the device is let go when nothing plays
 constexpr auto EXIT_WAIT = std::chrono::seconds(1);
 constexpr size_t CACHED_SOUNDS = 8;
 
-struct Sound {
-    std::vector<int16_t> samples;  // interleaved
-    int channels;
-    int rate;
-};
+using Sound = LinuxWave;
 
 // ALSA prints its complaints (no card, no server) to the terminal; a missing device is silent here.
 void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
@@ -117,22 +113,8 @@ class Player {
         if (cached != cache_.end()) return cached->second.get();
         const std::string path = sound_path(native_path(name.c_str()));
         if (path.empty()) return nullptr;
-        SF_INFO info{};
-        SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-        if (!file) return nullptr;
         auto sound = std::make_unique<Sound>();
-        sound->channels = info.channels;
-        sound->rate = info.samplerate;
-        if (info.channels >= 1 && info.channels <= 8 && info.samplerate >= 1000 &&
-            info.samplerate <= 384000) {
-            const sf_count_t frames =
-                std::min<sf_count_t>(info.frames, sf_count_t(info.samplerate) * LONGEST_SECONDS);
-            sound->samples.resize(size_t(std::max<sf_count_t>(frames, 0)) * info.channels);
-            const sf_count_t got = frames > 0 ? sf_readf_short(file, sound->samples.data(), frames) : 0;
-            sound->samples.resize(size_t(std::max<sf_count_t>(got, 0)) * info.channels);
-        }
-        sf_close(file);
-        if (sound->samples.empty()) return nullptr;
+        if (!linux_read_wave(path, sound.get())) return nullptr;
         if (cache_.size() >= CACHED_SOUNDS) cache_.clear();
         return (cache_[name] = std::move(sound)).get();
     }
