@@ -15,7 +15,7 @@ deb=$("$source_dir/tools/package-deb.sh" "$MIRABO_BUILD_DIR" | tail -n 1)
 [[ "$(basename "$deb")" =~ ^mirabo_[0-9.]+_[a-z0-9]+\.deb$ ]] || fail "package named $(basename "$deb")"
 lintian --fail-on error "$deb" > "$work/lintian.log" 2>&1 || fail "lintian: $(grep -E '^E:' "$work/lintian.log")"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libasound2 libsndfile1 fonts-ipafont-gothic; do
+for needed in libqt6widgets6 libasound2 libfreetype6 fonts-ipafont-gothic; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 
