@@ -8,10 +8,10 @@
 #include "app/app_state.h"
 #include "app/menu.h"
 #include "app/settings.h"
-#include "app/startup.h"
 #include "app/window.h"
 #include "content/content.h"
 #include "engine/engine.h"
+#include "platform/paths.h"
 
 namespace {
 

@@ -37,16 +37,6 @@ void create_back_buffer() {
 
 }  // namespace
 
-void path_beside_program(char* out, const char* sub_folder, const char* name, const char* extension) {
-    char module[PATH_SIZE];
-    char drive[PATH_PART_SIZE], folder[PATH_PART_SIZE];
-    plat_module_path(module, sizeof module);
-    split_path(module, drive, folder, nullptr, nullptr);
-    char full_folder[PATH_SIZE];
-    join_path(full_folder, sizeof full_folder, "", folder, sub_folder, "");
-    join_path(out, PATH_SIZE, drive, full_folder, name, extension);
-}
-
 void load_start_background() {
     // The default picture is kept whole (a long program folder must not cut it).
     char default_path[PATH_SIZE];

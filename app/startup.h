@@ -8,7 +8,5 @@ int app_main(void* instance, void* previous_instance, const char* command_line, 
 bool app_start(void* previous_instance, const char* command_line, int show);
 // Moves messages until the quit message; returns 1.
 int app_run_loop();
-// Joins the executable's drive and folder (plus sub_folder, may be empty) with name and extension.
-void path_beside_program(char* out, const char* sub_folder, const char* name, const char* extension);
 // Loads the background picture named by the setting "file", else the default picture, and paints it.
 void load_start_background();

@@ -7,8 +7,8 @@
 
 #include "app/app_state.h"
 #include "app/random.h"
-#include "app/startup.h"
 #include "content/content.h"
+#include "platform/paths.h"
 #include "platform/sjis.h"
 
 namespace {

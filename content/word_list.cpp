@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/app_state.h"
-#include "app/startup.h"
 #include "content/content.h"
+#include "platform/paths.h"
 
 namespace {
 

@@ -95,3 +95,28 @@ void copy_text(char* out, int size, const char* text) {
     out[0] = 0;
     append(out, size, &used, text);
 }
+
+// [SECTION] the program's folder as the core holds it
+
+bool program_folder_needs_stand_in(const char* core_form, bool exact) {
+    // A whole path shorter than a part keeps its folder uncut, and leaves room for a sub-folder and a
+    // name of the program's own beside it.
+    return !exact || std::strlen(core_form) >= size_t(PATH_PART_SIZE);
+}
+
+int program_path_for_core(char* out, int size, const char* core_form, bool exact, const char* name) {
+    if (!out || size <= 0) return 0;
+    if (!program_folder_needs_stand_in(core_form, exact)) {
+        copy_text(out, size, core_form);
+    } else {
+        char path[PATH_SIZE];
+        join_path(path, sizeof path, "", PROGRAM_FOLDER_STAND_IN, name, "");
+        copy_text(out, size, path);
+    }
+    return int(std::strlen(out));
+}
+
+const char* inside_program_folder_stand_in(const char* core_path) {
+    const size_t length = sizeof PROGRAM_FOLDER_STAND_IN - 1;
+    return std::strncmp(core_path, PROGRAM_FOLDER_STAND_IN, length) == 0 ? core_path + length : nullptr;
+}

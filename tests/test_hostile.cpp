@@ -278,19 +278,19 @@ TEST_F(Hostile, OverlongOrBrokenPathsFallBackToTheDefaults) {
         run_items("after broken paths", 200);
     }
 
-    // A program folder whose name is no UTF-8 cannot be written in the core's code page: nothing
-    // beside the program is found, and the program runs on empty tables and a black background.
+    // A program folder whose name is no UTF-8 cannot be written in the core's code page; the core
+    // holds it under the stand-in, and everything beside the program is found by its bytes.
     std::filesystem::path odd = program.path / "\xFF\xFE";
     std::filesystem::create_directory(odd);
     for (const auto& entry : std::filesystem::directory_iterator(shipped_data_dir()))
         std::filesystem::create_symlink(entry.path(), odd / entry.path().filename());
     headless.program_dir = odd.string();
     start_guarded("program folder of bytes");
-    EXPECT_EQ(app.word_count, 0);
-    EXPECT_EQ(app.background_bitmap, nullptr);
+    EXPECT_GT(app.word_count, 0);
+    EXPECT_NE(app.background_bitmap, nullptr);
     for (int id : {309, 503, 504, 602, 606})
         guarded("command " + std::to_string(id), [id] { headless_command(id); });
-    run_items("without any file", 400);
+    run_items("in the folder of bytes", 400);
 }
 
 // Writes that once changed other values, or could not find their own line again and added it anew

@@ -6,6 +6,7 @@
 #include "platform/headless/headless_state.h"
 #include "platform/linux/linux_files.h"
 #include "platform/linux/linux_profile.h"
+#include "platform/linux/linux_text.h"
 
 int plat_module_path(char* out, int size) {
     std::string folder = headless_state().config.program_dir;
@@ -14,7 +15,7 @@ int plat_module_path(char* out, int size) {
         folder = getcwd(here, sizeof here) ? here : ".";
     }
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return linux_module_path_from(folder + "/mirabo", out, size);
+    return core_program_path(folder + "/mirabo", out, size);
 }
 
 int plat_profile_read(const char* section, const char* key, const char* default_value, char* out,

@@ -8,8 +8,9 @@
 // drawn character cells are kept, a window filled whole again repaints only what was drawn since.
 #include "platform/linux/linux_draw.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QFile>
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/linux/linux_text.h"
+#include "platform/linux/linux_files.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -528,10 +529,15 @@ void plat_blit(PlatSurface* dest, int x, int y, int width, int height, PlatSurfa
 
 PlatPicture* plat_load_picture(const char* path) {
     if (!path || !*path) return nullptr;
-    std::string native = native_path(path);
-    struct stat st;
-    if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;  // a pipe would block
-    QImageReader reader(QString::fromUtf8(native), "bmp");
+    // Opened by its bytes: a folder name that is no UTF-8 has no QString spelling of its own.
+    int fd = linux_open_regular(path);
+    if (fd < 0) return nullptr;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        close(fd);
+        return nullptr;
+    }
+    QImageReader reader(&file, "bmp");
     reader.setAutoDetectImageFormat(false);
     // Refuse an absurd size from the header before any pixel memory is asked for.
     QSize size = reader.size();

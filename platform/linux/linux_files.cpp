@@ -12,10 +12,7 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 
-namespace {
-
-// Opens a regular file for reading. O_NONBLOCK keeps a pipe from blocking before it is refused.
-int open_regular(const char* core_path) {
+int linux_open_regular(const char* core_path) {
     int fd = open(native_path(core_path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
@@ -26,8 +23,6 @@ int open_regular(const char* core_path) {
     return fd;
 }
 
-}  // namespace
-
 std::string linux_executable_path() {
     char buffer[4096];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
@@ -35,16 +30,8 @@ std::string linux_executable_path() {
     return std::string(buffer, n);
 }
 
-int linux_module_path_from(const std::string& native, char* out, int size) {
-    if (!out || size <= 0) return 0;
-    copy_text(out, size, core_path(native).c_str());
-    int length = 0;
-    while (out[length]) ++length;
-    return length;
-}
-
 int64_t plat_file_size(const char* path) {
-    int fd = open_regular(path);
+    int fd = linux_open_regular(path);
     if (fd < 0) return -1;
     struct stat st;
     int64_t size = fstat(fd, &st) == 0 ? (int64_t)st.st_size : -1;
@@ -53,7 +40,7 @@ int64_t plat_file_size(const char* path) {
 }
 
 int64_t plat_read_file(const char* path, void* buffer, int64_t max_bytes) {
-    int fd = open_regular(path);
+    int fd = linux_open_regular(path);
     if (fd < 0) return -1;
     int64_t total = 0;
     while (total < max_bytes) {

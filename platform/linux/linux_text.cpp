@@ -6,6 +6,9 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <mutex>
+
+#include "platform/paths.h"
 #include "platform/sjis.h"
 
 namespace {
@@ -67,7 +70,9 @@ std::string utf8_to_cp932(const std::string& text) {
     return convert(descriptor(false), text.data(), text.size(), "?", true);
 }
 
-std::string native_path(const char* core_path) {
+namespace {
+
+std::string plain_native_path(const char* core_path) {
     std::string slashed;
     for (const char* p = core_path; *p;) {
         if (is_lead_byte((unsigned char)*p) && p[1]) {
@@ -81,10 +86,65 @@ std::string native_path(const char* core_path) {
     return cp932_to_utf8(slashed.data(), slashed.size());
 }
 
-std::string core_path(const std::string& native) {
+std::string plain_core_path(const std::string& native) {
     // In UTF-8 every '/' byte is a character of its own, so replacing before converting is safe.
     std::string slashed = native;
     for (char& c : slashed)
         if (c == '/') c = '\\';
     return utf8_to_cp932(slashed);
+}
+
+// The program's folder, kept from the last time the core asked for the executable's path. Read by
+// the sound and settings threads too.
+struct ProgramFolder {
+    std::mutex lock;
+    bool known = false;
+    bool stood_in = false;  // the core holds it as PROGRAM_FOLDER_STAND_IN
+    std::string native;     // without its trailing '/'
+};
+
+ProgramFolder& program_folder() {
+    static ProgramFolder folder;
+    return folder;
+}
+
+}  // namespace
+
+std::string native_path(const char* core_path) {
+    const char* inside = inside_program_folder_stand_in(core_path);
+    if (!inside) return plain_native_path(core_path);
+    ProgramFolder& folder = program_folder();
+    std::lock_guard<std::mutex> hold(folder.lock);
+    // Before the core has asked for the executable's path there is no folder to put back; naming
+    // nothing is better than naming a file somewhere else.
+    if (!folder.known) return std::string();
+    return folder.native + "/" + plain_native_path(inside);
+}
+
+std::string core_path(const std::string& native) {
+    ProgramFolder& folder = program_folder();
+    {
+        std::lock_guard<std::mutex> hold(folder.lock);
+        const size_t length = folder.native.size();
+        if (folder.known && folder.stood_in && native.size() > length + 1 && native[length] == '/' &&
+            native.compare(0, length, folder.native) == 0)
+            return PROGRAM_FOLDER_STAND_IN + plain_core_path(native.substr(length + 1));
+    }
+    return plain_core_path(native);
+}
+
+int core_program_path(const std::string& native, char* out, int size) {
+    const size_t slash = native.rfind('/');
+    const std::string folder_native = slash == std::string::npos ? std::string() : native.substr(0, slash);
+    const std::string core = plain_core_path(native);
+    const bool exact = plain_native_path(core.c_str()) == native;
+    {
+        ProgramFolder& folder = program_folder();
+        std::lock_guard<std::mutex> hold(folder.lock);
+        folder.known = slash != std::string::npos;
+        folder.stood_in = program_folder_needs_stand_in(core.c_str(), exact);
+        folder.native = folder_native;
+    }
+    const std::string name = plain_core_path(native.substr(slash + 1));
+    return program_path_for_core(out, size, core.c_str(), exact, name.c_str());
 }

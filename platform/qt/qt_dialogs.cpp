@@ -2,6 +2,8 @@
 // desktop's default program. Dialogs are modal and the program's ticks go on behind them.
 // LIMITATIONS: message boxes show no icon; the file dialog is Qt's own (the same on every desktop);
 // a chosen file whose name has no Shift-JIS spelling is refused as if the dialog were cancelled.
+#include <unistd.h>
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -131,7 +133,11 @@ void plat_shell_open(PlatWindow*, const char* target) {
         QDesktopServices::openUrl(QUrl(QString::fromStdString(cp932_to_utf8(target))));
         return;
     }
-    const QString file = QString::fromStdString(native_path(target));
-    if (QFileInfo::exists(file))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
+    std::string file = native_path(target);
+    if (file.empty() || access(file.c_str(), F_OK) != 0) return;
+    if (file[0] != '/') file = QDir::currentPath().toStdString() + "/" + file;
+    // The address carries the name's bytes percent-encoded, so a folder name that is no UTF-8 still
+    // names this file and no other.
+    const QByteArray bytes(file.data(), qsizetype(file.size()));
+    QDesktopServices::openUrl(QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode));
 }

@@ -2,11 +2,10 @@
 // backends share.
 #include "platform/linux/linux_files.h"
 #include "platform/linux/linux_profile.h"
+#include "platform/linux/linux_text.h"
 #include "platform/platform.h"
 
-int plat_module_path(char* out, int size) {
-    return linux_module_path_from(linux_executable_path(), out, size);
-}
+int plat_module_path(char* out, int size) { return core_program_path(linux_executable_path(), out, size); }
 
 int plat_profile_read(const char* section, const char* key, const char* default_value, char* out,
                       int out_size, const char* file) {
