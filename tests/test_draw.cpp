@@ -292,6 +292,23 @@ TEST_F(DrawTest, PictureLoadingRefusesWhatIsNoSoundBitmap) {
     std::string negative = bmp;
     negative[21] = (char)0xFF, negative[20] = (char)0xFF, negative[19] = (char)0xFF,
     negative[18] = (char)0x9C;
+    // width and height written into a bitmap's header
+    auto claim = [](std::string file, uint32_t width, uint32_t height) {
+        for (int i = 0; i < 4; ++i) file[18 + i] = char(width >> 8 * i), file[22 + i] = char(height >> 8 * i);
+        return file;
+    };
+    // An 8-bit run-length file: each row one run of 100 pixels of colour 1, then the end of the picture.
+    std::string rle = make_bmp(100, 100, std::vector<uint32_t>(100 * 100, 0)).substr(0, 54);
+    rle[28] = 8, rle[30] = 1, rle[10] = char(54 + 8), rle[46] = 2;
+    rle += std::string("\0\0\0\0\xFF\xFF\xFF\0", 8);
+    for (int y = 0; y < 100; ++y) rle += std::string("\x64\x01\0\0", 4);
+    rle += std::string("\0\x01", 2);
+    rle[34] = char(100 * 4 + 2), rle[35] = char((100 * 4 + 2) >> 8);  // the size of the run data
+    PlatPicture* runs = load("runs.bmp", rle);                        // the file itself is a good picture
+    ASSERT_NE(runs, nullptr);
+    PlatSurface* shown = surface(100, 100);
+    plat_stretch_picture(shown, 0, 0, 100, 100, runs, 0, 0, 100, 100);
+    EXPECT_EQ(headless_pixel(shown, 50, 50), 0xFFFFFFu);
     QImage png(4, 4, QImage::Format_RGB32);
     png.fill(Qt::red);
     png.save(QString::fromStdString(folder / "real.png"), "PNG");
@@ -303,6 +320,10 @@ TEST_F(DrawTest, PictureLoadingRefusesWhatIsNoSoundBitmap) {
         {"text", "not a picture\r\n"},
         {"empty", ""},
         {"huge header", huge},
+        // More pixels than a 4K screen from a file far too small to hold them: refused before they
+        // are made, so such a file cannot take hundreds of megabytes.
+        {"5000 x 5000 claimed by a header", claim(bmp.substr(0, 54), 5000, 5000)},
+        {"7000 x 5000 claimed by a small RLE file", claim(rle, 7000, 5000)},
         {"negative width", negative},
         {"header only", bmp.substr(0, 54)},
         {"cut in the middle", bmp.substr(0, 54 + 3 * 100 * 40)},

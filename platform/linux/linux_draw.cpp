@@ -27,6 +27,11 @@ namespace {
 constexpr int SURFACE_MAX_SIDE = 32768;
 constexpr int64_t PICTURE_MAX_PIXELS = 40000000;  // a 8000 x 5000 picture; more is refused unread
 constexpr int PICTURE_ALLOCATION_MB = 256;
+// A picture larger than a 4K screen must come from a file that could hold it: no encoding a bitmap
+// file has packs more than this many pixels into a byte on average (RLE: 255 pixels in two bytes).
+// A small file that claims millions of pixels is refused before any pixel memory is asked for.
+constexpr int64_t PICTURE_ANY_FILE_PIXELS = int64_t(3840) * 2160;
+constexpr int64_t PICTURE_PIXELS_PER_BYTE = 128;
 constexpr int PENDING_POINTS_MAX = 65536;  // a longer line is drawn at once on pixels of the surface's own
 
 int live_surfaces = 0;
@@ -542,7 +547,9 @@ PlatPicture* plat_load_picture(const char* path) {
     // Refuse an absurd size from the header before any pixel memory is asked for.
     QSize size = reader.size();
     size.setHeight(std::abs(size.height()));  // a negative height only means rows stored top-down
-    if (size.width() <= 0 || size.height() <= 0 || (int64_t)size.width() * size.height() > PICTURE_MAX_PIXELS)
+    const int64_t pixels = (int64_t)size.width() * size.height();
+    if (size.width() <= 0 || size.height() <= 0 || pixels > PICTURE_MAX_PIXELS ||
+        (pixels > PICTURE_ANY_FILE_PIXELS && pixels > PICTURE_PIXELS_PER_BYTE * (int64_t)st.st_size))
         return nullptr;
     QImageReader::setAllocationLimit(PICTURE_ALLOCATION_MB);
     // The reader fills a ready image of its size and format in place. Cleared first, whatever a cut
