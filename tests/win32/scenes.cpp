@@ -61,6 +61,16 @@ SceneImage& capture(const char* name, SceneRule rule, int tolerance = 0) {
     return scene_output->back();
 }
 
+// The text item just shown, judged inside its box by colours only.
+void capture_text_item(const char* name) {
+    SceneImage& image = capture(name, SceneRule::text_box);
+    image.ink = app.colour_table[app.iro];
+    image.box[0] = app.item_rect.left;
+    image.box[1] = app.item_rect.top;
+    image.box[2] = app.item_rect.left + app.item_rect.width;
+    image.box[3] = app.item_rect.top + app.item_rect.height;
+}
+
 // [SECTION] core exercises
 
 void scene_mazes() {
@@ -128,13 +138,32 @@ void scene_hiragana() {
     app.iro = 2;
     app.item_size = 2 * app.base_size;  // the large size, for glyphs worth comparing
     show_new_item();
-    SceneImage& image = capture("hiragana", SceneRule::text_box);
-    image.ink = app.colour_table[2];
-    image.box[0] = app.item_rect.left;
-    image.box[1] = app.item_rect.top;
-    image.box[2] = app.item_rect.left + app.item_rect.width;
-    image.box[3] = app.item_rect.top + app.item_rect.height;
+    capture_text_item("hiragana");
     release_app();
+}
+
+// An idiom in red at the item sizes of wider windows (a 50th of the client width, twice that at the
+// large size): the cells there are far higher than on this window. Only the item size is that of the
+// wider window; the window itself keeps its size, so that both programs can show it whole.
+void scene_wide_window_idioms() {
+    const int client_widths[2] = {1920, 2560};
+    for (int client_width : client_widths)
+        for (int large = 0; large < 2; ++large) {
+            prepare_app();
+            app.mozi = 2;
+            app.mode = 1;  // a random place inside the window, for the large item to fit
+            app.iro = 1;
+            app.base_size = client_width / 50;
+            app.item_size = (large + 1) * app.base_size;
+            const char idiom[] = "\x9f\x54\x91\x93\x94\xc9\x96\xce";  // 鬱蒼繁茂: dense strokes
+            std::snprintf(app.word_note[0], sizeof app.word_note[0], "%s", idiom);
+            app.word_count = 1;
+            show_new_item();
+            char name[32];
+            std::snprintf(name, sizeof name, "idiom_%d_%s", client_width, large ? "large" : "normal");
+            capture_text_item(name);
+            release_app();
+        }
 }
 
 // [SECTION] drawing operations
@@ -267,6 +296,7 @@ std::vector<SceneImage> draw_scenes(PlatWindow* window) {
     scene_star_field();
     scene_spiral();
     scene_hiragana();
+    scene_wide_window_idioms();
     scene_raster_operations();
     scene_wide_lines();
     scene_stretch();

@@ -15,7 +15,7 @@ constexpr int SCENE_HEIGHT = 720;
 enum class SceneRule {
     exact,     // every pixel
     edges,     // differing pixels only on colour edges, at most `tolerance` of them
-    text_box,  // same box; inside it every pixel lies between the cell colour and the item colour
+    text_box,  // same box; inside it every pixel is the cell colour or the item colour, ink alike
 };
 
 struct SceneImage {

@@ -4,7 +4,7 @@
 // Writes <name>.ppm (this side) and <name>.diff.ppm (differences in magenta) for every scene that
 // differs, and prints precisely where. Exit 0 all agree, 1 some differ, 77 no Windows pictures
 // (1 under MIRABO_REQUIRE_ALL=1).
-// LIMITATIONS: the text rule checks the box and the colour of the glyphs, not their shapes.
+// LIMITATIONS: the text rule checks the box, the colours and the amount of ink, not glyph shapes.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -34,15 +34,6 @@ bool on_edge(const std::vector<uint32_t>& pixels, int x, int y) {
             if (at(pixels, nx, ny) != at(pixels, x, y)) return true;
         }
     return false;
-}
-
-// A pixel of a text item: the cell colour, the ink, or a blend of the two (smoothed glyph edges).
-bool between(uint32_t pixel, Colour cell, Colour ink) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        int value = pixel >> shift & 255, a = cell >> shift & 255, b = ink >> shift & 255;
-        if (value < std::min(a, b) || value > std::max(a, b)) return false;
-    }
-    return true;
 }
 
 bool inside(const SceneImage& image, int x, int y) {
@@ -76,18 +67,16 @@ struct Difference {
 // Holds one scene against the Windows picture; prints the verdict and returns true when it passes.
 bool compare(const SceneImage& mine, const std::vector<uint32_t>& windows) {
     Difference difference;
-    int glyph_windows = 0, glyph_mine = 0, outside_blend = 0;
+    int glyph_windows = 0, glyph_mine = 0, other_colours = 0;
     for (int y = 0; y < SCENE_HEIGHT; ++y)
         for (int x = 0; x < SCENE_WIDTH; ++x) {
             uint32_t w = at(windows, x, y), h = at(mine, x, y);
             if (mine.rule == SceneRule::text_box && inside(mine, x, y)) {
-                // Inside the box only colours count, glyph shapes differ between fonts. Opaque cells
-                // must cover the whole box: the black window may not show through them.
-                bool opaque = mine.cell != 0;
-                glyph_windows += w != mine.cell;
-                glyph_mine += h != mine.cell;
-                outside_blend += !between(w, mine.cell, mine.ink) || (opaque && w == 0);
-                outside_blend += !between(h, mine.cell, mine.ink) || (opaque && h == 0);
+                // Inside the box only colours count, glyph shapes differ between fonts: every pixel
+                // is the cell colour or the ink, as both programs draw glyphs unsmoothed.
+                glyph_windows += w == mine.ink;
+                glyph_mine += h == mine.ink;
+                other_colours += (w != mine.cell && w != mine.ink) + (h != mine.cell && h != mine.ink);
                 continue;
             }
             if (w != h) difference.add(x, y, w, h, on_edge(windows, x, y) || on_edge(mine.pixels, x, y));
@@ -104,11 +93,14 @@ bool compare(const SceneImage& mine, const std::vector<uint32_t>& windows) {
             verdict = "at most " + std::to_string(mine.tolerance) + " edge pixels differ";
             break;
         case SceneRule::text_box:
-            pass = difference.count == 0 && outside_blend == 0 && glyph_windows > 0 && glyph_mine > 0;
+            // Equally bold: this side's ink within a fifth of the other's (the same font under Wine
+            // gives 5 to 10 % less, at every size).
+            pass = difference.count == 0 && other_colours == 0 && glyph_windows > 0 &&
+                   5 * glyph_mine >= 4 * glyph_windows && 4 * glyph_mine <= 5 * glyph_windows;
             verdict = "same box, glyphs in " + colour_text(mine.ink) + " on " + colour_text(mine.cell) +
                       "; glyph pixels windows " + std::to_string(glyph_windows) + ", headless " +
                       std::to_string(glyph_mine) + ", pixels of other colours in the box " +
-                      std::to_string(outside_blend);
+                      std::to_string(other_colours);
             break;
     }
     std::printf("%-14s %s: %s, %d pixels differ", mine.name.c_str(), pass ? "match" : "DIFFER",
