@@ -5,8 +5,9 @@
 // A mask is the font's outline squeezed or widened to the cell, emboldened by a 24th of the pixel
 // size (as the system emboldens a font that has no bold face) and rasterised by FreeType without
 // smoothing: equally bold at every cell height. Masks are kept per character and cell size.
-// LIMITATIONS: glyphs are close to GDI's, not identical (another font, another rasteriser). Without a
-// Japanese font, and for a cell of more than GLYPH_MASK_MAX_PIXELS, only the cell is filled.
+// LIMITATIONS: glyphs are close to GDI's, not identical (another font, another rasteriser). A
+// character the font lacks is left out (no fallback to other fonts). Without any font, and for a cell
+// of more than GLYPH_MASK_MAX_PIXELS, only the cell is filled.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -28,7 +29,8 @@ using Canvas = LinuxCanvas;
 
 // [SECTION] the font
 
-// The system's own Gothic where it is installed (ＭＳ ゴシック, in UTF-8), else IPA Gothic.
+// The system's own Gothic where it is installed (ＭＳ ゴシック, in UTF-8), else IPA Gothic, else
+// whichever font fontconfig finds best for Japanese.
 const char* const FONT_FAMILIES[] = {
     "\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF",
     "\xEF\xBC\xAD\xEF\xBC\xB3\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF", "MS Gothic", "IPAGothic"};
@@ -41,27 +43,25 @@ struct TextFont {
     FT_Pos embolden = 0;     // 26.6 pixels added to the width and height of every outline
 };
 
-// The file of the first of FONT_FAMILIES that is installed; false when none is.
+// The file of the font for text; false when fontconfig finds none at all.
 bool find_font_file(std::string* file, int* index) {
     if (!FcInit()) return false;
-    bool found = false;
-    for (const char* family : FONT_FAMILIES) {
-        FcPattern* pattern = FcPatternCreate();
+    FcPattern* pattern = FcPatternCreate();
+    for (const char* family : FONT_FAMILIES)
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-        FcObjectSet* wanted = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
-        FcFontSet* fonts = FcFontList(nullptr, pattern, wanted);
-        FcChar8* path = nullptr;
-        if (fonts && fonts->nfont > 0 &&
-            FcPatternGetString(fonts->fonts[0], FC_FILE, 0, &path) == FcResultMatch) {
-            *file = reinterpret_cast<const char*>(path);
-            if (FcPatternGetInteger(fonts->fonts[0], FC_INDEX, 0, index) != FcResultMatch) *index = 0;
-            found = true;
-        }
-        if (fonts) FcFontSetDestroy(fonts);
-        FcObjectSetDestroy(wanted);
-        FcPatternDestroy(pattern);
-        if (found) break;
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8* path = nullptr;
+    bool found = match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
+    if (found) {
+        *file = reinterpret_cast<const char*>(path);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
     }
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
     return found;
 }
 
