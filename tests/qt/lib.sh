@@ -57,6 +57,20 @@ start_display() {
     export DISPLAY=":$(head -n 1 "$work/display")"
 }
 
+# poll SECONDS COMMAND...: runs COMMAND until it succeeds; returns 1 once SECONDS have passed without.
+# The caller then checks what it waited for and says what it found.
+poll() {
+    local deadline=$(($(date +%s%3N) + $1 * 1000))
+    shift
+    until "$@"; do
+        [ "$(date +%s%3N)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+# clock_past SECONDS: the title clock shows more than SECONDS.
+clock_past() { [ "$(title_seconds)" -gt "$1" ]; }
+
 # write_settings KEY=VALUE...: a settings file with section [set], CR LF lines as the program writes.
 write_settings() {
     { printf '[set]\r\n'; for pair in "$@"; do printf '%s\r\n' "$pair"; done; } > "$SETTINGS"

@@ -9,12 +9,23 @@ start_display
 MAIN_ITEMS=14
 SOUND_ITEM=9  # 表示時間, 背景, 色, タイマー, 大きさ, 表示法, 表示モード, 迷路モード, 音, ...
 
+# marks_read SUBMENU: reads the brightness of both check columns into first and second; true once
+# they differ (the submenu draws itself some time after it is mapped).
+marks_read() {
+    import -window "$1" "$work/submenu.png"
+    local height
+    height=$(identify -format '%h' "$work/submenu.png")
+    first=$(convert "$work/submenu.png" -crop "28x$((height / 2))+0+0" -colorspace gray -format '%[fx:round(mean*1000)]' info:)
+    second=$(convert "$work/submenu.png" -crop "28x$((height / 2))+0+$((height / 2))" -colorspace gray -format '%[fx:round(mean*1000)]' info:)
+    [ "$first" != "$second" ]
+}
+
 # Which item of the submenu "音" carries the check mark: "first" (音なし) or "second" (音あり). The
 # submenu is opened by pointing at "音", so no item of it is highlighted, and the mark is found as
 # the darker of the two check columns.
 sound_mark() {
     open_menu
-    local main x y height
+    local main x y
     main=$(popups)
     eval "$(xdotool getwindowgeometry --shell "$main")"
     x=$((X + 40))
@@ -23,12 +34,7 @@ sound_mark() {
     wait_popups 2
     local sub
     sub=$(popups | grep -vx "$main")
-    sleep 0.3  # the submenu draws itself once it is mapped
-    import -window "$sub" "$work/submenu.png"
-    height=$(identify -format '%h' "$work/submenu.png")
-    local first second
-    first=$(convert "$work/submenu.png" -crop "28x$((height / 2))+0+0" -colorspace gray -format '%[fx:round(mean*1000)]' info:)
-    second=$(convert "$work/submenu.png" -crop "28x$((height / 2))+0+$((height / 2))" -colorspace gray -format '%[fx:round(mean*1000)]' info:)
+    poll 5 marks_read "$sub" || fail "the submenu showed no check mark"
     xdotool key Escape Escape
     wait_popups 0
     if [ "$first" -lt "$second" ]; then echo first; else echo second; fi

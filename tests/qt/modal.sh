@@ -10,8 +10,7 @@ folder=$(dirname "$MIRABO_EXE")
 expect_ticking() {
     local first
     first=$(title_seconds)
-    sleep 2.2
-    [ "$(title_seconds)" -gt "$first" ] || fail "the program stood still behind the $1"
+    poll 5 clock_past "$first" || fail "the program stood still behind the $1"
 }
 
 # The settings file's "file" as the program wrote it, in UTF-8 with '/' for reading here.
@@ -51,16 +50,20 @@ xdotool type --delay 50 "白.bmp"
 xdotool key Return
 wait_no_dialog
 wait_for_setting file "$(core_form "$folder/白.bmp")"
-sleep 0.3
-screenshot white
-[ "$(brightness white)" -gt 900 ] || fail "the chosen white picture is not shown"
+white_shown() {
+    screenshot white
+    [ "$(brightness white)" -gt 900 ]
+}
+poll 5 white_shown || fail "the chosen white picture is not shown"
 
 # Cancelled, the dialog leaves the path as it was: the same picture is loaded again.
 choose 2 1
 wait_dialog
 xdotool key Escape
 wait_no_dialog
-sleep 0.5
+# A second of ticks after the dialog: the command has run to its end and written what it writes.
+now=$(title_seconds)
+poll 5 clock_past "$now" || fail "the program stood still after the cancelled dialog"
 [ "$(setting file)" = "$(core_form "$folder/白.bmp")" ] || fail "cancelling changed the path to $(file_setting)"
 screenshot cancelled
 [ "$(brightness cancelled)" -gt 900 ] || fail "the picture changed on cancelling"

@@ -15,9 +15,7 @@ geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = 1024x768 ] || fail "window is $geometry, expected the whole screen 1024x768 in screen pixels"
 
 first=$(title_seconds)
-sleep 2.2
-later=$(title_seconds)
-[ "$later" -gt "$first" ] || fail "the title clock stood still at $first s"
+poll 5 clock_past "$first" || fail "the title clock stood still at $first s"
 
 # The item: a circle of radius 1024 / 50 = 20 pixels centred on a point at a sixth of the width and
 # of the height from two edges.
@@ -36,18 +34,23 @@ esac
 
 # Shown anew by the window system, the window is painted from the background alone: the held item
 # goes until a click asks for the next one.
+repainted() {
+    screenshot remapped
+    [ "$(count_colour remapped '#FF0000')" -eq 0 ] && [ "$(differing_from_picture remapped "$picture")" -lt 100 ]
+}
 xdotool windowunmap --sync "$window"
 xdotool windowmap --sync "$window"
-sleep 0.5
-screenshot remapped
+poll 5 repainted || true
 [ "$(count_colour remapped '#FF0000')" -eq 0 ] || fail "the item survived the repaint"
 differing=$(differing_from_picture remapped "$picture")
 [ "$differing" -lt 100 ] || fail "after the repaint $differing pixels differ from the background picture"
+new_item_shown() {
+    screenshot clicked
+    [ "$(count_colour clicked '#FF0000')" -gt 1100 ]
+}
 point_at 512 384
 xdotool click 1
-sleep 0.5
-screenshot clicked
-[ "$(count_colour clicked '#FF0000')" -gt 1100 ] || fail "a left click brought no new item"
+poll 5 new_item_shown || fail "a left click brought no new item"
 
 close_window
 wait_exit 10

@@ -4,7 +4,8 @@
 # mirabo.ini (which took over the settings an earlier version left in the Windows folder), the home
 # page asked for on exit, exit code 1 after "終了". Then it draws the comparison scenes into
 # <work>/scenes for the headless side to check.
-# Use: run_wine_test.sh <source folder> <work folder>
+# Use: run_wine_test.sh <source folder> <work folder> [build-only]
+# build-only: the cross build alone (tools/test.sh does it before the timing-sensitive tests run).
 # Skipped (tests/skip.sh: exit 77, a failure under MIRABO_REQUIRE_ALL=1) only when the mingw-w64
 # compiler or wine64 cannot run here.
 # LIMITATIONS: drives the menu blind by its order (Down, Right, Return), so it follows the menu tree.
@@ -55,6 +56,7 @@ if ! cmake --build "$build" --target mirabo mirabo_scenes -j 2 >"$work/build.log
     exit 1
 fi
 log "cross build done after $(($(date +%s) - started)) s"
+[ "${3:-}" = build-only ] && exit 0
 
 # [SECTION] Japanese locale, so that Wine's ANSI code page is 932
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
