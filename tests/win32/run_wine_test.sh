@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
-# run_wine_test.sh: cross-builds the Windows program and runs it under Wine on a private X server:
-# the title at start, two settings chosen from the popup menu by keyboard and found in the user's
-# mirabo.ini (which took over the settings an earlier version left in the Windows folder), the home
-# page asked for on exit, exit code 1 after "終了". Then it draws the comparison scenes into
-# <work>/scenes for the headless side to check.
+# run_wine_test.sh: cross-builds the Windows program and runs it under Wine on a private X server, in
+# one Wine prefix with font smoothing on (the Windows default):
+# - a table of system code pages (Japanese 932, Western 1252, and UTF-8 65001 as the worldwide-language
+#   option gives the program): the exact running title, two menu labels as drawn, the open-file
+#   dialog's title, the reminder's caption and question, and choices that land in the user's
+#   mirabo.ini as the same Shift-JIS bytes; every run ends with exit code 1 after 終了; the first
+#   also takes over the settings an earlier version left in the Windows folder and asks for the
+#   home page on exit;
+# - a program folder Shift-JIS cannot spell: the picture, grammars and help page are found, and a
+#   picture chosen in one run is read back and drawn in the next;
+# - an item in light blue and in yellow on the default picture: no pixel of any other colour;
+# - the installer: silent install, the program started from there, a setting changed, silent
+#   uninstall; the program folder and Start-menu entry are gone, the settings file is kept.
+# Then it draws the comparison scenes into <work>/scenes for the headless side to check.
 # Use: run_wine_test.sh <source folder> <work folder> [build-only]
-# build-only: the cross build alone (tools/test.sh does it before the timing-sensitive tests run).
+# build-only: the cross build and packages alone (tools/test.sh does it before the timing-sensitive
+# tests run).
 # Skipped (tests/skip.sh: exit 77, a failure under MIRABO_REQUIRE_ALL=1) only when the mingw-w64
 # compiler or wine64 cannot run here.
 # LIMITATIONS: drives the menu blind by its order (Down, Right, Return), so it follows the menu tree.
@@ -37,7 +47,7 @@ if [ -z "$WINE" ] || [ -z "$WINESERVER" ] || ! "$WINE" --version >/dev/null 2>&1
     skip "wine64 cannot run here: $("${WINE:-wine64}" --version 2>&1 | head -n 3)"
 fi
 export WINELOADER=$WINE
-for tool in Xvfb xdotool cmake; do
+for tool in Xvfb xdotool cmake import python3 makensis iconv; do
     command -v $tool >/dev/null 2>&1 || { log "FAIL: $tool is needed for this test (tools/deps.sh installs it)"; exit 1; }
 done
 
@@ -50,26 +60,34 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
         -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-x86_64.cmake" >"$work/configure.log" 2>&1 ||
         { cat "$work/configure.log"; log "FAIL: configuring the cross build"; exit 1; }
 fi
-if ! cmake --build "$build" --target mirabo mirabo_scenes -j 2 >"$work/build.log" 2>&1; then
+if ! cmake --build "$build" --target mirabo mirabo_scenes mirabo_utf8 mirabo_probe -j 2 >"$work/build.log" 2>&1; then
     tail -n 40 "$work/build.log"
-    log "FAIL: cross-building mirabo.exe and mirabo_scenes.exe"
+    log "FAIL: cross-building mirabo.exe, mirabo_utf8.exe, mirabo_probe.exe and mirabo_scenes.exe"
     exit 1
 fi
-log "cross build done after $(($(date +%s) - started)) s"
+if ! "$source_dir/tools/package-windows.sh" "$build" >"$work/package.log" 2>&1; then
+    tail -n 20 "$work/package.log"
+    log "FAIL: tools/package-windows.sh (zip and installer)"
+    exit 1
+fi
+setup_file=$(tail -n 1 "$work/package.log")
+log "cross build and packages done after $(($(date +%s) - started)) s"
 [ "${3:-}" = build-only ] && exit 0
 
-# [SECTION] Japanese locale, so that Wine's ANSI code page is 932
-if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
-    if [ ! -d "$work/locale/ja_JP.UTF-8" ]; then
+# [SECTION] the Unix locales whose code pages Wine gives its programs (ja_JP: 932, en_US: 1252)
+for locale_name in ja_JP en_US; do
+    locale -a 2>/dev/null | grep -qix "$locale_name.utf8" && continue
+    if [ ! -d "$work/locale/$locale_name.UTF-8" ]; then
         mkdir -p "$work/locale"
-        localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" >/dev/null 2>&1 ||
-            { log "FAIL: no ja_JP.UTF-8 locale, and localedef cannot make one (package locales)"; exit 1; }
+        localedef -i $locale_name -f UTF-8 "$work/locale/$locale_name.UTF-8" >/dev/null 2>&1 ||
+            { log "FAIL: no $locale_name.UTF-8 locale, and localedef cannot make one (package locales)"; exit 1; }
     fi
     export LOCPATH="$work/locale"
-fi
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+done
+use_locale() { export LANG=$1 LC_ALL=$1; }
+use_locale ja_JP.UTF-8
 
-# [SECTION] a private X server and a fresh Wine prefix
+# [SECTION] a private X server and one Wine prefix for every run
 xvfb_pid=""
 cleanup() {
     [ -n "${WINEPREFIX:-}" ] && "$WINESERVER" -k >/dev/null 2>&1
@@ -90,27 +108,50 @@ rm -rf "$WINEPREFIX"
 "$WINE" wineboot -i >"$work/wineboot.log" 2>&1
 "$WINESERVER" -w
 [ -d "$WINEPREFIX/drive_c/windows" ] || { cat "$work/wineboot.log"; log "FAIL: wineboot made no prefix"; exit 1; }
-# The web page asked for on exit goes to a log instead of a browser.
+# Web pages and the help page go to a log instead of a browser; glyphs are smoothed as Windows
+# smooths them by default (ClearType).
 browser_log="$work/browser.log"
 rm -f "$browser_log"
 printf '#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' "$browser_log" >"$work/browser.sh"
 chmod +x "$work/browser.sh"
-"$WINE" reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$work/browser.sh" /f >/dev/null 2>&1
+cat >"$work/prefix.reg" <<REG
+REGEDIT4
+
+[HKEY_CURRENT_USER\\Software\\Wine\\WineBrowser]
+"Browsers"="$work/browser.sh"
+
+[HKEY_LOCAL_MACHINE\\Software\\Classes\\.html]
+@="htmlfile"
+
+[HKEY_CURRENT_USER\\Control Panel\\Desktop]
+"FontSmoothing"="2"
+"FontSmoothingType"=dword:00000002
+"FontSmoothingOrientation"=dword:00000001
+REG
+"$WINE" regedit /S "Z:${work//\//\\}\\prefix.reg" >/dev/null 2>&1
+"$WINESERVER" -w
+# One server for every later start, which saves starting the prefix's services again each time.
+"$WINESERVER" -p
 log "Wine prefix ready after $(($(date +%s) - started)) s"
 
-# [SECTION] the program folder as the zip lays it out: mirabo.exe with the data beside it
-program_dir="$WINEPREFIX/drive_c/mirabo"
-mkdir -p "$program_dir"
-cp -r "$source_dir/data/." "$program_dir/"
-cp "$build/platform/win32/mirabo.exe" "$build/platform/win32/mirabo_scenes.exe" "$program_dir/"
-# Settings left in the Windows folder by an earlier version: the program reads them, and its first
-# change copies them into the user's own file, which alone is written from then on.
-old_settings="$WINEPREFIX/drive_c/windows/mirabo.ini"
-printf '[set]\r\niro=5\r\n' >"$old_settings"
-cp "$old_settings" "$work/old-settings.ini"
-user_settings() { find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/mirabo/mirabo.ini' 2>/dev/null | head -n 1; }
-
-# [SECTION] helpers over the program's windows
+# [SECTION] helpers over the program and its windows
+users="$WINEPREFIX/drive_c/users"
+unix_path() { local p=${1#C:\\}; printf '%s/%s' "$WINEPREFIX/drive_c" "${p//\\//}"; }
+sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
+# place_program <Windows folder> [program]: mirabo.exe (or the named build) with the data beside it,
+# as the zip lays them out.
+place_program() {
+    program_dir=$(unix_path "$1")
+    rm -rf "$program_dir"
+    mkdir -p "$program_dir"
+    cp -r "$source_dir/data/." "$program_dir/"
+    cp "$build/platform/win32/${2:-mirabo}.exe" "$program_dir/mirabo.exe"
+    cp "$build/platform/win32/mirabo_probe.exe" "$program_dir/"
+    cp "$program_dir/表示データ/tmp.kiv" "$program_dir/表示データ/test.kiv"
+}
+# The user's settings file, where the system's application data folder says.
+settings_file=""
+find_settings() { settings_file=$(find "$users" -path '*/AppData/Roaming/mirabo/mirabo.ini' 2>/dev/null | head -n 1); }
 # Visible X windows of the program: its main window plus one per open menu.
 visible_windows() { xdotool search --onlyvisible --classname '^mirabo\.exe$' 2>/dev/null | wc -l; }
 wait_windows() {  # wait_windows <count>: until exactly that many are visible (10 s at most)
@@ -122,29 +163,99 @@ repeat() { for _ in $(seq "$2"); do printf '%s ' "$1"; done; }
 # choose <main item, 1-based> [<submenu item, 1-based>]: right click, walk down, open, choose.
 choose() {
     xdotool mousemove --window "$window" 300 300 click 3
-    wait_windows 2 || { fail "the popup menu did not open"; return 1; }
+    wait_windows 2 || { fail "$case: the popup menu did not open"; return 1; }
     # shellcheck disable=SC2046
     keys $(repeat Down "$1")
     if [ $# -ge 2 ]; then
         keys Right
-        wait_windows 3 || { fail "submenu $1 did not open"; return 1; }
+        wait_windows 3 || { fail "$case: submenu $1 did not open"; return 1; }
         [ "$2" -gt 1 ] && keys $(repeat Down $(($2 - 1)))
     fi
     keys Return
 }
-setting_is() {  # setting_is <key> <value>: the [set] line in the user's mirabo.ini, waiting up to 5 s
+# setting_is <key> <value (UTF-8)>: the [set] line in the user's mirabo.ini holds exactly the value's
+# Shift-JIS bytes (waiting up to 5 s).
+setting_is() {
+    local wanted
+    wanted=$(sjis "$1=$2") || return 1
     for _ in $(seq 50); do
-        settings=$(user_settings)
-        [ -n "$settings" ] && iconv -f CP932 -t UTF-8 "$settings" 2>/dev/null | tr -d '\r' |
-            sed -n '/^\[set\]/,/^\[/p' | grep -qxF "$1=$2" && return 0
+        find_settings
+        [ -n "$settings_file" ] && tr -d '\r' <"$settings_file" | sed -n '/^\[set\]/,/^\[/p' |
+            LC_ALL=C grep -qxF -- "$wanted" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+probe() {  # probe <question>: the probe's answer, asked from the program folder with the run's locale
+    (cd "$program_dir" && "$WINE" mirabo_probe.exe "$1" 'answer.txt' >/dev/null 2>&1) &&
+        tr -d '\r' <"$program_dir/answer.txt"
+}
+# The pages handed to the browser, their addresses decoded.
+opened_pages() {
+    [ -f "$browser_log" ] && python3 -c 'import sys, urllib.parse
+for line in open(sys.argv[1], encoding="utf-8"): print(urllib.parse.unquote(line.rstrip("\n")))' "$browser_log"
+}
+screenshot() { import -window root "$work/$1.png" 2>/dev/null; }
+# capture <name>: the program's client area as <work>/<name>.ppm (8 bits a channel)
+client_area=""
+capture() {
+    [ -n "$client_area" ] || client_area=$(probe client) || return 1
+    local x y width height
+    read -r x y width height <<<"$client_area"
+    import -window root -crop "${width}x${height}+$x+$y" +repage -depth 8 "$work/$1.ppm" 2>/dev/null
+}
+# The mean brightness of a capture, 0 (black) to 100 (white).
+brightness() { convert "$work/$1.ppm" -colorspace Gray -format '%[fx:int(100*mean)]' info: 2>/dev/null; }
+
+# start_program <case name>: starts mirabo.exe from the program folder; its menu calls are traced.
+start_program() {
+    case=$1
+    client_area=""
+    rm -f "$work/exit_code"
+    program_log="$work/$case-program.log"
+    (cd "$program_dir" && WINEDEBUG=-all,+menu "$WINE" mirabo.exe >"$program_log" 2>&1
+        echo $? >"$work/exit_code") &
+    window=""
+    for _ in $(seq 300); do
+        window=$(xdotool search --onlyvisible --classname '^mirabo\.exe$' 2>/dev/null | head -n 1)
+        [ -n "$window" ] && return 0
+        sleep 0.1
+    done
+    fail "$case: the program's window did not appear within 30 s"
+    tail -n 20 "$program_log"
+    return 1
+}
+# end_program: 終了 from the menu; the program must end with exit code 1.
+end_program() {
+    choose 14
+    for _ in $(seq 150); do [ -f "$work/exit_code" ] && break; sleep 0.1; done
+    if [ ! -f "$work/exit_code" ]; then
+        screenshot "$case-still-running"
+        fail "$case: the program did not end within 15 s of 終了"
+        "$WINESERVER" -k >/dev/null 2>&1
+        sleep 1
+    else
+        [ "$(cat "$work/exit_code")" = 1 ] || fail "$case: exit code $(cat "$work/exit_code"), expected 1"
+    fi
+}
+# The labels of the popup menu as Wine drew them (its menu trace writes UTF-16 as \XXXX escapes).
+drawn_menu_labels() {
+    sed -n 's/.*trace:menu:draw_menu_item.*Text=L"\([^"]*\)".*/\1/p' "$program_log" |
+        python3 -c 'import re, sys
+for line in sys.stdin: print(re.sub(r"\\([0-9a-f]{4})", lambda m: chr(int(m.group(1), 16)), line.rstrip("\n")))'
+}
+running_title='^ミラボ　開始から[0-9]+分[0-9]+秒　[0-9]+　リラックスして丸を眼で追ってください、右クリックでメニューがでます。$'
+wait_running_title() {  # the running title comes once a second
+    for _ in $(seq 30); do
+        title=$(xdotool getwindowname "$window")
+        printf '%s' "$title" | grep -qE "$running_title" && return 0
         sleep 0.1
     done
     return 1
 }
 # 速読;記憶;モード: its open-file dialog starts in the grammar folder, the exercise keeps ticking behind
 # it, and the file typed into it is the grammar the program keeps.
-open_file_dialog() {
-    cp "$program_dir/表示データ/tmp.kiv" "$program_dir/表示データ/test.kiv"
+choose_grammar() {
     choose 7 2 || return 1
     local dialog=""
     for _ in $(seq 100); do
@@ -152,90 +263,187 @@ open_file_dialog() {
         [ -n "$dialog" ] && break
         sleep 0.1
     done
-    [ -n "$dialog" ] || { fail "速読;記憶;モード opened no dialog titled ＫＩＶファイルを開く"; return 1; }
+    [ -n "$dialog" ] || { fail "$case: 速読;記憶;モード opened no dialog titled ＫＩＶファイルを開く"; return 1; }
     local before after
     before=$(xdotool getwindowname "$window")
     sleep 1.5
     after=$(xdotool getwindowname "$window")
-    [ "$before" != "$after" ] || fail "the title stood still while the dialog was open: $after"
-    screenshot dialog
+    [ "$before" != "$after" ] || fail "$case: the title stood still while the dialog was open: $after"
     xdotool type --delay 50 test.kiv
     keys Return
-    setting_is bunfilename 'C:\mirabo\表示データ\test.kiv' ||
-        fail "the file chosen in the dialog is not the setting bunfilename"
+    wait_windows 1
 }
-screenshot() { command -v import >/dev/null 2>&1 && import -window root "$work/$1.png" 2>/dev/null; }
 
-# [SECTION] the program under Wine
-rm -f "$work/exit_code"
-(cd "$program_dir" && "$WINE" 'C:\mirabo\mirabo.exe' >"$work/program.log" 2>&1; echo $? >"$work/exit_code") &
-window=""
-for _ in $(seq 300); do
-    window=$(xdotool search --onlyvisible --classname '^mirabo\.exe$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-done
-if [ -z "$window" ]; then
-    fail "the program's window did not appear within 30 s"
-    cat "$work/program.log"
-else
-    creation_title='ミラボ　リラックスして丸を眼で追ってください、右クリックでメニューがでます。'
-    running_title='^ミラボ　開始から[0-9]+分[0-9]+秒　[0-9]+　リラックス'
-    title=""
-    for _ in $(seq 30); do  # the running title comes once a second
-        title=$(xdotool getwindowname "$window")
-        printf '%s' "$title" | grep -qE "$running_title" && break
-        sleep 0.1
+# [SECTION] the system code pages
+# Settings left in the Windows folder by an earlier version: the first run reads them, and its first
+# change copies them into the user's own file, which alone is written from then on.
+old_settings="$WINEPREFIX/drive_c/windows/mirabo.ini"
+printf '[set]\r\niro=5\r\n' >"$old_settings"
+cp "$old_settings" "$work/old-settings.ini"
+# case, Unix locale, the system's code page, the program's build, whether Japanese values are checked
+# in the settings file (not yet under 65001: the settings file is still written through the system's
+# code page, so a Japanese value is stored as replacement characters there).
+code_pages=(
+    "932 ja_JP.UTF-8 932 mirabo yes"
+    "1252 en_US.UTF-8 1252 mirabo yes"
+    "65001 en_US.UTF-8 65001 mirabo_utf8 no"
+)
+for row in "${code_pages[@]}"; do
+    read -r name locale_name code_page program japanese_values <<<"$row"
+    use_locale "$locale_name"
+    place_program 'C:\mirabo' "$program"
+    [ "$program" = mirabo_utf8 ] || [ "$(probe codepage)" = "$code_page" ] ||
+        fail "code page $name: Wine gives code page $(probe codepage) under $locale_name"
+    [ "$name" = 932 ] || rm -f "$settings_file"  # each later run starts without settings
+    start_program "code-page-$name" || continue
+    wait_running_title && log "$case: title $title" || fail "$case: title $title"
+
+    choose 9 2 && { setting_is oto 1 || fail "$case: 音あり did not write oto=1 to the user's mirabo.ini"; }
+    wait_windows 1
+    labels=$(drawn_menu_labels)
+    for label in 表示時間 終了; do
+        printf '%s\n' "$labels" | grep -qxF "$label" || fail "$case: the menu shows no item $label"
     done
-    if printf '%s' "$title" | grep -qE "$running_title"; then
-        log "title (running): $title"
-    elif [ "$title" = "$creation_title" ]; then
-        log "title (creation; the running clock has not shown yet): $title"
+    choose 2 4 && { [ $japanese_values = no ] || setting_is file 'C:\mirabo\白.bmp' ||
+        fail "$case: 白 did not write file=C:\\mirabo\\白.bmp"; }
+    wait_windows 1
+    choose_grammar && { [ $japanese_values = no ] || setting_is bunfilename 'C:\mirabo\表示データ\test.kiv' ||
+        fail "$case: the file chosen in the dialog is not the setting bunfilename"; }
+    choose 4 2 && { setting_is time 3 || fail "$case: ３分 did not write time=3"; }
+    wait_windows 1
+    reminder=$(probe reminder)
+    if [ "$reminder" = "$(printf 'タイマー\n３分たちました。\n続けますか。')" ]; then
+        keys Return  # はい
     else
-        fail "unexpected title: $title"
+        fail "$case: the reminder reads: $reminder"
+        screenshot "$case-reminder"
     fi
+    wait_windows 1
+    screenshot "$case"
+    end_program
+    if [ "$name" = 932 ]; then
+        for _ in $(seq 50); do grep -q 'mirabo/index.html$' "$browser_log" 2>/dev/null && break; sleep 0.1; done
+        grep -q 'mirabo/index.html$' "$browser_log" 2>/dev/null ||
+            fail "$case: the home page (…mirabo/index.html) was not asked for on exit"
+        setting_is iro 5 || fail "$case: the settings left in the Windows folder (iro=5) were not carried over"
+        cmp -s "$old_settings" "$work/old-settings.ini" || fail "$case: the Windows folder's mirabo.ini was changed"
+        rm -f "$old_settings"
+    fi
+    find_settings
+    [ -n "$settings_file" ] || fail "$case: no mirabo.ini in the user's application data folder"
+done
+log "code pages checked after $(($(date +%s) - started)) s"
 
-    choose 9 2 && { setting_is oto 1 || fail "音あり did not write oto=1 to the user's mirabo.ini"; }
+
+# [SECTION] clean item edges: light blue and yellow on the default picture, font smoothing on
+use_locale en_US.UTF-8
+place_program 'C:\mirabo'
+rm -f "$settings_file"
+if start_program colours; then
+    wait_running_title
+    choose 7 5  # 四文字熟語
     wait_windows 1
-    choose 1 8 && {
-        setting_is timeend 20 || fail "0.500秒 did not write timeend=20 to the user's mirabo.ini"
-        setting_is timerand 0 || fail "0.500秒 did not write timerand=0 to the user's mirabo.ini"
-    }
+    choose 5 2  # 大きい
     wait_windows 1
-    open_file_dialog
-    wait_windows 1
-    screenshot program
-    choose 14
+    for colour in "5 00ffff light-blue" "3 ffff00 yellow"; do
+        read -r item hex colour_name <<<"$colour"
+        choose 3 "$item"
+        wait_windows 1
+        sleep 1
+        shots=()
+        for shot in 1 2 3; do
+            capture "colours-$colour_name-$shot" && shots+=("$work/colours-$colour_name-$shot.ppm")
+            sleep 0.9  # the next item stands elsewhere
+        done
+        result=$(python3 "$source_dir/tests/win32/only_two_colours.py" "$hex" "${shots[@]}") &&
+            log "colours: $colour_name: $result" || fail "colours: $colour_name: $result"
+    done
+    end_program
 fi
-for _ in $(seq 150); do [ -f "$work/exit_code" ] && break; sleep 0.1; done
-if [ ! -f "$work/exit_code" ]; then
-    screenshot still-running
-    fail "the program did not end within 15 s of 終了"
-    "$WINESERVER" -k >/dev/null 2>&1
-    sleep 1
+log "item colours checked after $(($(date +%s) - started)) s"
+
+# [SECTION] the installer
+use_locale ja_JP.UTF-8
+case=installer
+cp "$setup_file" "$WINEPREFIX/drive_c/setup.exe"
+rm -f "$settings_file"
+installed_dir=$(unix_path 'C:\users')/$(ls "$users" | grep -vx Public | head -n 1)/AppData/Local/Programs/mirabo
+start_menu_entry=$(dirname "$installed_dir")/../../Roaming/Microsoft/Windows/Start\ Menu/Programs/ミラボ.lnk
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\mirabo'
+(cd "$WINEPREFIX/drive_c" && "$WINE" setup.exe /S >"$work/install.log" 2>&1) || fail "installer: setup.exe /S failed"
+if [ -f "$installed_dir/mirabo.exe" ] && [ -f "$installed_dir/はじめにお読みください.html" ]; then
+    [ -f "$start_menu_entry" ] || fail "installer: no Start-menu entry ミラボ"
+    "$WINE" reg query "$uninstall_key" /v QuietUninstallString >/dev/null 2>&1 ||
+        fail "installer: the uninstaller is not listed under $uninstall_key"
+    program_dir=$installed_dir
+    cp "$build/platform/win32/mirabo_probe.exe" "$program_dir/"
+    if start_program installed; then
+        wait_running_title || fail "installed: title $title"
+        choose 9 2 && { setting_is oto 1 || fail "installed: 音あり did not write oto=1"; }
+        wait_windows 1
+        end_program
+    fi
+    rm -f "$program_dir/mirabo_probe.exe"
+    find_settings
+    kept_settings=$settings_file
+    (cd "$installed_dir" && "$WINE" uninstall.exe /S >"$work/uninstall.log" 2>&1) ||
+        fail "installer: uninstall.exe /S failed"
+    # The uninstaller finishes from a copy of itself after uninstall.exe has returned.
+    for _ in $(seq 300); do [ -e "$installed_dir" ] || break; sleep 0.1; done
+    [ ! -e "$installed_dir" ] || fail "installer: the program folder is still there: $(ls "$installed_dir" | head -n 3)"
+    [ ! -e "$start_menu_entry" ] || fail "installer: the Start-menu entry is still there"
+    "$WINE" reg query "$uninstall_key" >/dev/null 2>&1 && fail "installer: $uninstall_key is still there"
+    [ -n "$kept_settings" ] && [ -f "$kept_settings" ] || fail "installer: uninstalling removed the settings"
 else
-    exit_code=$(cat "$work/exit_code")
-    [ "$exit_code" = 1 ] || fail "exit code $exit_code, expected 1"
+    fail "installer: nothing installed in ${installed_dir#"$WINEPREFIX/"}"
+    tail -n 5 "$work/install.log"
 fi
-"$WINESERVER" -w
-grep -q 'mirabo/index.html$' "$browser_log" 2>/dev/null ||
-    fail "the home page (…mirabo/index.html) was not asked for on exit"
-settings=$(user_settings)
-if [ -n "$settings" ]; then
-    log "${settings#"$WINEPREFIX/"}:"
-    iconv -f CP932 -t UTF-8 "$settings" 2>/dev/null | tr -d '\r' | sed 's/^/    /'
-    setting_is iro 5 || fail "the settings left in the Windows folder (iro=5) were not carried over"
+log "installer checked after $(($(date +%s) - started)) s"
+
+# [SECTION] a program folder that Shift-JIS cannot spell
+# In the downloads of a user Zoë, on a Japanese system (932), which cannot spell her name.
+use_locale ja_JP.UTF-8
+case=zoe
+rm -f "$settings_file"
+place_program 'C:\users\Zoë\Downloads\mirabo'
+if start_program zoe; then
+    wait_running_title || fail "zoe: title $title"
+    sleep 0.5
+    capture zoe-start && [ "$(brightness zoe-start)" -gt 20 ] ||
+        fail "zoe: the default picture was not shown (brightness $(brightness zoe-start))"
+    choose 2 4
+    wait_windows 1
+    choose_grammar
+    screenshot zoe
+    end_program
+fi
+# The next run reads the picture chosen back and draws it; the help page opens from the folder.
+if start_program zoe-again; then
+    wait_running_title
+    sleep 0.5
+    capture zoe-again && [ "$(brightness zoe-again)" -ge 99 ] ||
+        fail "zoe-again: the picture chosen last time (白) is not shown (brightness $(brightness zoe-again))"
+    choose 13
+    help_page='/users/Zoë/Downloads/mirabo/はじめにお読みください.html'
+    for _ in $(seq 50); do opened_pages | grep -qF "$help_page" && break; sleep 0.1; done
+    opened_pages | grep -qF "$help_page" ||
+        fail "zoe-again: the help page was not opened from the program folder: $(opened_pages | tail -n 1)"
+    end_program
+fi
+if setting_is bunfilename '<program folder>\表示データ\test.kiv'; then
+    log "zoe: the grammar chosen in the program folder is kept as <program folder>\\表示データ\\test.kiv"
 else
-    fail "no mirabo.ini in the user's application data folder"
+    fail "zoe: the grammar chosen in the dialog is not the setting bunfilename"
 fi
-cmp -s "$old_settings" "$work/old-settings.ini" || fail "the Windows folder's mirabo.ini was changed"
-log "program checked after $(($(date +%s) - started)) s"
+log "program folder outside Shift-JIS checked after $(($(date +%s) - started)) s"
 
 # [SECTION] scenes for the comparison with the headless backend
 scenes="$work/scenes"
 rm -rf "$WINEPREFIX/drive_c/scenes"
 mkdir -p "$WINEPREFIX/drive_c/scenes"
-if (cd "$program_dir" && "$WINE" 'C:\mirabo\mirabo_scenes.exe' 'C:\scenes' >"$work/scenes.log" 2>&1); then
+scenes_dir=$(unix_path 'C:\mirabo')
+cp "$build/platform/win32/mirabo_scenes.exe" "$scenes_dir/"
+if (cd "$scenes_dir" && "$WINE" mirabo_scenes.exe 'C:\scenes' >"$work/scenes.log" 2>&1); then
     mv "$WINEPREFIX/drive_c/scenes" "$scenes"
     log "scenes drawn: $(wc -l <"$scenes/scenes.txt") ($(($(date +%s) - started)) s); the text font under Wine:"
     iconv -f CP932 -t UTF-8 "$scenes/font.txt" 2>/dev/null | sed 's/^/    /'
