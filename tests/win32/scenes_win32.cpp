@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/win32/win32_text.h"
 #include "tests/win32/scenes.h"
 
 namespace {
@@ -69,19 +70,21 @@ void describe_font(const std::string& path) {
     if (!out) return;
     HDC dc = GetDC(nullptr);
     const int cell_height = 32, byte_width = 15;  // as the text scene draws
-    HFONT font = CreateFontA(cell_height, byte_width - 1, 0, 0, 700, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             FIXED_PITCH | FF_MODERN, "\x82\x6c\x82\x72\x83\x53\x83\x56\x83\x62\x83\x4e");
+    HFONT font = CreateFontW(cell_height, byte_width - 1, 0, 0, 700, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                             FIXED_PITCH | FF_MODERN, L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF");
     HGDIOBJ old = SelectObject(dc, font);
-    char face[LF_FACESIZE] = {};
-    GetTextFaceA(dc, sizeof face, face);
+    wchar_t wide_face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, wide_face);
+    char face[2 * LF_FACESIZE] = {};
+    sjis_text(wide_face, face, sizeof face);
     TEXTMETRICA metric = {};
     GetTextMetricsA(dc, &metric);
     SIZE single = {}, both = {};
     GetTextExtentPoint32A(dc, "A", 1, &single);
     GetTextExtentPoint32A(dc, "\x8a\xbf", 2, &both);
-    std::fprintf(out, "asked: cell height %d, width %d, bold, Shift-JIS, fixed pitch\n", cell_height,
-                 byte_width - 1);
+    std::fprintf(out, "asked: cell height %d, width %d, bold, Shift-JIS, fixed pitch, not smoothed\n",
+                 cell_height, byte_width - 1);
     std::fprintf(out, "face: %s\nheight %ld, average width %ld, widest %ld, overhang %ld, weight %ld\n", face,
                  metric.tmHeight, metric.tmAveCharWidth, metric.tmMaxCharWidth, metric.tmOverhang,
                  metric.tmWeight);
