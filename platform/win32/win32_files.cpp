@@ -10,17 +10,10 @@
 // Kept apart: needs the types of windows.h.
 #include <shlobj.h>
 
-#include <cstring>
-
 #include "platform/platform.h"
 #include "platform/win32/win32_text.h"
 
-// A path that cannot be held whole is never cut: it would name another file.
-int plat_module_path(char* out, int size) {
-    if (size <= 0) return 0;
-    if (!core_path(executable_path(), out, size)) out[0] = 0;
-    return int(std::strlen(out));
-}
+int plat_module_path(char* out, int size) { return module_path_for_core(out, size); }
 
 namespace {
 HANDLE open_for_reading(const char* path) {

@@ -5,10 +5,11 @@
 
 #include <cstring>
 
+#include "platform/paths.h"
+
 namespace {
 
 constexpr UINT SHIFT_JIS = 932;
-constexpr size_t STAND_IN_LENGTH = sizeof PROGRAM_FOLDER_STAND_IN - 1;
 
 bool starts_with_folder(const std::wstring& path, const std::wstring& folder) {
     // Windows compares file names without regard to case.
@@ -69,20 +70,50 @@ std::wstring program_folder() {
     return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator + 1);
 }
 
+namespace {
+
+// The executable's path in Shift-JIS as far as it can be spelled, and whether that is exact.
+std::string executable_core_form(bool* exact) {
+    const std::wstring path = executable_path();
+    std::string core_form(path.size() * 2 + 1, '\0');  // at most two bytes a UTF-16 unit
+    *exact = sjis_text(path, core_form.data(), int(core_form.size()));
+    if (!*exact)
+        WideCharToMultiByte(SHIFT_JIS, 0, path.c_str(), -1, core_form.data(), int(core_form.size()), nullptr,
+                            nullptr);
+    core_form.resize(std::strlen(core_form.c_str()));
+    return core_form;
+}
+
+bool folder_held_as_stand_in() {
+    bool exact = false;
+    const std::string core_form = executable_core_form(&exact);
+    return program_folder_needs_stand_in(core_form.c_str(), exact);
+}
+
+}  // namespace
+
+int module_path_for_core(char* out, int size) {
+    bool exact = false;
+    const std::string core_form = executable_core_form(&exact);
+    // Only the folder is ever taken from this path; an unspellable file name is of no matter.
+    const std::wstring path = executable_path();
+    char name[PATH_PART_SIZE] = "mirabo.exe";
+    sjis_text(path.substr(program_folder().size()), name, sizeof name);
+    return program_path_for_core(out, size, core_form.c_str(), exact, name);
+}
+
 std::wstring wide_path(const char* path) {
-    if (path && std::strncmp(path, PROGRAM_FOLDER_STAND_IN, STAND_IN_LENGTH) == 0)
-        return program_folder() + wide_text(path + STAND_IN_LENGTH);
+    if (!path) return {};
+    if (const char* rest = inside_program_folder_stand_in(path)) return program_folder() + wide_text(rest);
     return wide_text(path);
 }
 
 bool core_path(const std::wstring& path, char* out, int size) {
-    if (sjis_text(path, out, size)) return true;
     const std::wstring folder = program_folder();
-    if (!starts_with_folder(path, folder)) return false;
-    std::string held(PROGRAM_FOLDER_STAND_IN);
+    if (!starts_with_folder(path, folder) || !folder_held_as_stand_in()) return sjis_text(path, out, size);
     std::string rest(path.size() * 2 + 1, '\0');
     if (!sjis_text(path.substr(folder.size()), rest.data(), int(rest.size()))) return false;
-    held += rest.c_str();
+    const std::string held = PROGRAM_FOLDER_STAND_IN + std::string(rest.c_str());
     if (held.size() + 1 > size_t(size)) return false;
     std::memcpy(out, held.c_str(), held.size() + 1);
     return true;

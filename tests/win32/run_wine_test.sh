@@ -430,8 +430,8 @@ if start_program zoe-again; then
         fail "zoe-again: the help page was not opened from the program folder: $(opened_pages | tail -n 1)"
     end_program
 fi
-if setting_is bunfilename '<program folder>\表示データ\test.kiv'; then
-    log "zoe: the grammar chosen in the program folder is kept as <program folder>\\表示データ\\test.kiv"
+if setting_is bunfilename '*:\表示データ\test.kiv'; then
+    log "zoe: the grammar chosen in the program folder is kept under the folder's stand-in: *:\\表示データ\\test.kiv"
 else
     fail "zoe: the grammar chosen in the dialog is not the setting bunfilename"
 fi
