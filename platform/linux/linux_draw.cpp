@@ -549,7 +549,7 @@ PlatPicture* plat_load_picture(const char* path) {
     size.setHeight(std::abs(size.height()));  // a negative height only means rows stored top-down
     const int64_t pixels = (int64_t)size.width() * size.height();
     if (size.width() <= 0 || size.height() <= 0 || pixels > PICTURE_MAX_PIXELS ||
-        (pixels > PICTURE_ANY_FILE_PIXELS && pixels > PICTURE_PIXELS_PER_BYTE * (int64_t)st.st_size))
+        (pixels > PICTURE_ANY_FILE_PIXELS && pixels > PICTURE_PIXELS_PER_BYTE * (int64_t)file.size()))
         return nullptr;
     QImageReader::setAllocationLimit(PICTURE_ALLOCATION_MB);
     // The reader fills a ready image of its size and format in place. Cleared first, whatever a cut
