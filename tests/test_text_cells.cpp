@@ -76,6 +76,17 @@ TEST_F(TextCells, AFullStoreStartsAgainWithoutLosingATextHalfDrawn) {
     EXPECT_EQ(draw_text(big, 12000, 600), fresh) << "the store was emptied before the next text";
 }
 
+TEST_F(TextCells, AnAbsurdCellFillsWhatLiesOnTheSurfaceAndNothingMore) {
+    const Colour red = make_colour(255, 0, 0);
+    PlatSurface* surface = plat_create_surface(nullptr, 40, 30);
+    plat_text_out(surface, 2, 3, "\x82\xa0", 2, 1 << 30, 1 << 29, make_colour(255, 255, 255), red);
+    int wrong = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) wrong += headless_pixel(surface, x, y) != (x >= 2 && y >= 3 ? red : 0);
+    EXPECT_EQ(wrong, 0);
+    plat_delete_surface(surface);
+}
+
 struct Ink {
     int grey = 0;  // pixels neither black nor white
     double share = 0;

@@ -101,7 +101,8 @@ struct GlyphRun {
 };
 
 struct GlyphMask {
-    std::vector<uint32_t> row_begin;  // index in runs of each row's first run; one entry more than rows
+    // Index in runs of each row's first run, one entry more than rows; empty when there is no ink.
+    std::vector<uint32_t> row_begin;
     std::vector<GlyphRun> runs;
 };
 
@@ -122,7 +123,8 @@ struct GlyphKeyHash {
 };
 
 constexpr int64_t GLYPH_MASK_MAX_PIXELS = int64_t(1) << 26;  // a mask's bits take at most 8 MB
-constexpr size_t GLYPH_CACHE_MAX_BYTES = size_t(2) << 20;    // then the next text starts with none kept
+constexpr int64_t GLYPH_MASK_MAX_SIDE = 32768;  // as a surface's; FreeType's rasteriser counts in 32 bits
+constexpr size_t GLYPH_CACHE_MAX_BYTES = size_t(2) << 20;  // then the next text starts with none kept
 
 // Never destroyed, as the font.
 std::unordered_map<GlyphKey, GlyphMask, GlyphKeyHash>& glyph_cache() {
@@ -141,7 +143,9 @@ char32_t code_point(const char* bytes, int count) {
 bool rasterise(const char* bytes, int count, int64_t width, int height, std::vector<unsigned char>* bits,
                int* pitch) {
     TextFont& font = text_font();
-    if (!font.face || width * height > GLYPH_MASK_MAX_PIXELS) return false;
+    if (!font.face || width > GLYPH_MASK_MAX_SIDE || height > GLYPH_MASK_MAX_SIDE ||
+        width * height > GLYPH_MASK_MAX_PIXELS)
+        return false;
     size_font(font, height);
     FT_UInt index = FT_Get_Char_Index(font.face, code_point(bytes, count));
     if (index == 0 || FT_Load_Glyph(font.face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO) != 0 ||
@@ -173,10 +177,9 @@ GlyphMask render_mask(const char* bytes, int count, int64_t width, int height) {
     GlyphMask mask;
     std::vector<unsigned char> bits;
     int pitch = 0;
-    bool drawn = rasterise(bytes, count, width, height, &bits, &pitch);
+    if (!rasterise(bytes, count, width, height, &bits, &pitch)) return mask;
     for (int y = 0; y < height; ++y) {
         mask.row_begin.push_back(uint32_t(mask.runs.size()));
-        if (!drawn) continue;
         const unsigned char* line = bits.data() + size_t(y) * size_t(pitch);
         auto ink = [line](int64_t x) { return line[x >> 3] >> (7 - (x & 7)) & 1; };
         for (int64_t x = 0; x < width;) {
@@ -225,7 +228,7 @@ void paint_cell(const Canvas& canvas, const GlyphMask* mask, int64_t left, int64
     int64_t first = std::max<int64_t>(0, -top), last = std::min<int64_t>(height, canvas.height - top);
     for (int64_t row = first; row < last; ++row) {
         fill_clipped(canvas, top + row, left, left + width, back);
-        if (!mask) continue;
+        if (!mask || mask->row_begin.empty()) continue;
         for (uint32_t k = mask->row_begin[size_t(row)]; k < mask->row_begin[size_t(row) + 1]; ++k)
             fill_clipped(canvas, top + row, left + mask->runs[k].begin, left + mask->runs[k].end, text);
     }
