@@ -8,9 +8,12 @@ start_display
 shipped=$(dirname "$MIRABO_EXE")
 
 settings_folder() { mkdir -p "$SETTINGS"; }
+# Root reads every file: as root (as CI runs), the program runs without that power.
 settings_unreadable() {
     write_settings mozi=0 iro=1
     chmod 000 "$SETTINGS"
+    cp -p "$SETTINGS" "$work/unreadable.ini"
+    if [ "$(id -u)" = 0 ]; then RUN_THROUGH=(setpriv --bounding-set -all --inh-caps -all --); fi
 }
 # Fixed "random" bytes, then lines far longer than any buffer of the program.
 settings_garbage() {
@@ -39,11 +42,13 @@ file_setting_not_picture() {
     write_settings "file=$(echo "$work/notes.bmp" | tr / '\\')"
 }
 
-# case PREPARATION BACKGROUND (picture: the default picture; black: none)
+# case PREPARATION BACKGROUND [unsaved] (picture: the default picture; black: none; unsaved: the
+# choice cannot be saved, which a box tells)
 run_case() {
     echo "case $1"
     rm -rf "$XDG_CONFIG_HOME/mirabo" && mkdir -p "$XDG_CONFIG_HOME/mirabo"
     program=$MIRABO_EXE
+    RUN_THROUGH=()
     "$1"
     start_program "$program"
     wait_window 20
@@ -59,13 +64,21 @@ run_case() {
     choose 9 2  # 音あり: a settings write, and a sound that may be missing
     sleep 0.5
     kill -0 "$program_pid" 2>/dev/null || fail "$1: the program ended after a command"
+    if [ "${3:-}" = unsaved ]; then
+        wait_dialog
+        xdotool key Return
+        wait_no_dialog
+    fi
+    if [ "$1" = settings_unreadable ]; then
+        cmp -s "$SETTINGS" "$work/unreadable.ini" || fail "$1: the unreadable settings file was replaced"
+    fi
     close_window
     wait_exit 10
     [ "$exit_code" = 1 ] || fail "$1: ended with $exit_code, expected 1"
 }
 
-run_case settings_folder picture
-run_case settings_unreadable picture
+run_case settings_folder picture unsaved
+run_case settings_unreadable picture unsaved
 run_case settings_garbage picture
 run_case data_missing black
 run_case picture_not_picture black
