@@ -57,13 +57,16 @@ std::wstring wide_filter(const char* filter) {
     return wide_text(filter, int(end - filter) + 2);
 }
 
-// "This file's name or folder cannot be used: please choose a file whose path has only Japanese and
-// English letters."
-constexpr wchar_t UNSPELLABLE_PATH[] =
-    L"\u3053\u306E\u30D5\u30A1\u30A4\u30EB\u306E\u540D\u524D\u304B\u30D5\u30A9\u30EB\u30C0\u540D\u306B"
-    L"\u4F7F\u3048\u306A\u3044\u6587\u5B57\u304C\u3042\u308A\u307E\u3059\u3002\n"
-    L"\u65E5\u672C\u8A9E\u3068\u82F1\u6570\u5B57\u3060\u3051\u306E\u5834\u6240\u306B\u3042\u308B"
-    L"\u30D5\u30A1\u30A4\u30EB\u3092\u9078\u3093\u3067\u304F\u3060\u3055\u3044\u3002\n\n";
+// "This file cannot be chosen: the name of its place holds a character that cannot be used, or is too
+// long. Please choose a file in a short place named in Japanese and English letters and digits only."
+constexpr wchar_t UNUSABLE_PATH[] =
+    L"\u3053\u306E\u30D5\u30A1\u30A4\u30EB\u306F\u3001\u5834\u6240\u306E\u540D\u524D\u306B\u4F7F\u3048"
+    L"\u306A\u3044\u6587\u5B57\u304C\u3042\u308B\u304B\u9577\u3059\u304E\u308B\u305F\u3081\u3001\u9078"
+    L"\u3079\u307E\u305B\u3093\u3002\n"
+    L"\u65E5\u672C\u8A9E\u3068\u82F1\u6570\u5B57\u3060\u3051\u306E\u540D\u524D\u306E\u3001\u77ED\u3044"
+    L"\u5834\u6240\u306B\u3042\u308B\u30D5\u30A1\u30A4\u30EB\u3092\u9078\u3093\u3067\u304F\u3060\u3055"
+    L"\u3044\u3002\n"
+    L"\n";
 }  // namespace
 
 bool plat_open_file_dialog(PlatWindow* owner, const char* filter, char* buffer, int buffer_size,
@@ -89,8 +92,7 @@ bool plat_open_file_dialog(PlatWindow* owner, const char* filter, char* buffer, 
     // caller's name stays as it was, as after a cancel.
     const std::wstring chosen(file.data());
     if (core_path(chosen, buffer, buffer_size)) return true;
-    MessageBoxW(as_hwnd(owner), (UNSPELLABLE_PATH + chosen).c_str(), wide_title.c_str(),
-                MB_OK | MB_ICONWARNING);
+    MessageBoxW(as_hwnd(owner), (UNUSABLE_PATH + chosen).c_str(), wide_title.c_str(), MB_OK | MB_ICONWARNING);
     return false;
 }
 

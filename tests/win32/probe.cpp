@@ -1,12 +1,12 @@
 // probe.cpp: reads from outside what the Windows program shows, for the Wine test.
 // Use (under Wine): mirabo_probe.exe <question> <output file>, the answer written into the file:
+//   box       the program's open message box: its caption and text, as UTF-8 lines
 //   reminder  ticks the program's window (its 25 ms timer message) for 3 minutes' worth, so that the
-//             3-minute reminder box opens as 3 minutes of running would; the box's caption and text, as UTF-8
-//             lines
+//             3-minute reminder opens as after 3 minutes of running; then as box
 //   client    the program window's client area on the screen: x y width height
 //   codepage  the system's ANSI code page, as this process (started like the program) gets it
 // LIMITATIONS: finds the program by its window class; brings on only the 3-minute reminder; gives
-// up after 30 seconds.
+// up waiting for a box after 30 seconds.
 #include <windows.h>
 
 #include <cstdio>
@@ -56,20 +56,16 @@ HWND program_window() {
     return program;
 }
 
-int reminder(const char* output) {
-    HWND program = program_window();
-    if (!program) return 1;
+// The program's open message box: its caption and text as UTF-8 lines (waiting up to 30 s).
+int box(const char* output, HWND program) {
     BoxSearch search = {0, nullptr};
     GetWindowThreadProcessId(program, &search.process);
-    // Posted all at once: the program takes them as fast as it can, and those that come after the
-    // box has opened are skipped as the timer's are.
-    for (int tick = 0; tick < REMINDER_TICKS; ++tick) PostMessageW(program, WM_TIMER, TIMER_ID, 0);
     for (int wait = 0; wait < 300 && !search.box; ++wait) {
-        Sleep(100);
         EnumWindows(find_box, LPARAM(&search));
+        if (!search.box) Sleep(100);
     }
     if (!search.box) {
-        std::fprintf(stderr, "no reminder box opened\n");
+        std::fprintf(stderr, "no message box opened\n");
         return 1;
     }
     wchar_t caption[256] = {}, text[1024] = {};
@@ -78,11 +74,17 @@ int reminder(const char* output) {
     return write_answer(output, utf8(caption) + "\n" + utf8(text) + "\n") ? 0 : 1;
 }
 
-int client(const char* output) {
-    HWND program = program_window();
+int reminder(const char* output, HWND program) {
+    // Posted all at once: the program takes them as fast as it can, and those that come after the
+    // box has opened are skipped as the timer's are.
+    for (int tick = 0; tick < REMINDER_TICKS; ++tick) PostMessageW(program, WM_TIMER, TIMER_ID, 0);
+    return box(output, program);
+}
+
+int client(const char* output, HWND program) {
     RECT area = {};
     POINT corner = {0, 0};
-    if (!program || !GetClientRect(program, &area) || !ClientToScreen(program, &corner)) return 1;
+    if (!GetClientRect(program, &area) || !ClientToScreen(program, &corner)) return 1;
     char answer[64];
     std::snprintf(answer, sizeof answer, "%ld %ld %ld %ld\n", corner.x, corner.y, area.right, area.bottom);
     return write_answer(output, answer) ? 0 : 1;
@@ -92,9 +94,14 @@ int client(const char* output) {
 
 int main(int argc, char** argv) {
     const std::string question = argc == 3 ? argv[1] : "";
-    if (question == "reminder") return reminder(argv[2]);
-    if (question == "client") return client(argv[2]);
     if (question == "codepage") return write_answer(argv[2], std::to_string(GetACP()) + "\n") ? 0 : 1;
-    std::fprintf(stderr, "use: mirabo_probe reminder|client|codepage <output file>\n");
-    return 2;
+    if (question != "reminder" && question != "box" && question != "client") {
+        std::fprintf(stderr, "use: mirabo_probe reminder|box|client|codepage <output file>\n");
+        return 2;
+    }
+    HWND program = program_window();
+    if (!program) return 1;
+    if (question == "reminder") return reminder(argv[2], program);
+    if (question == "box") return box(argv[2], program);
+    return client(argv[2], program);
 }

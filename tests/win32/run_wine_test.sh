@@ -8,7 +8,8 @@
 #   also takes over the settings an earlier version left in the Windows folder and asks for the
 #   home page on exit;
 # - a program folder Shift-JIS cannot spell: the picture, grammars and help page are found, and a
-#   picture chosen in one run is read back and drawn in the next;
+#   picture chosen in one run is read back and drawn in the next; a file chosen elsewhere whose path
+#   Shift-JIS cannot spell is refused with a message;
 # - an item in light blue and in yellow on the default picture: no pixel of any other colour;
 # - the installer: silent install, the program started from there, a setting changed, silent
 #   uninstall; the program folder and Start-menu entry are gone, the settings file is kept.
@@ -253,8 +254,8 @@ wait_running_title() {  # the running title comes once a second
     done
     return 1
 }
-# 速読;記憶;モード: its open-file dialog starts in the grammar folder, the exercise keeps ticking behind
-# it, and the file typed into it is the grammar the program keeps.
+# choose_grammar [file name]: 速読;記憶;モード. Its open-file dialog starts in the grammar folder, the
+# exercise keeps ticking behind it, and the file typed into it (test.kiv) is the grammar kept.
 choose_grammar() {
     choose 7 2 || return 1
     local dialog=""
@@ -269,9 +270,8 @@ choose_grammar() {
     sleep 1.5
     after=$(xdotool getwindowname "$window")
     [ "$before" != "$after" ] || fail "$case: the title stood still while the dialog was open: $after"
-    xdotool type --delay 50 test.kiv
+    xdotool type --delay 50 "${1:-test.kiv}"
     keys Return
-    wait_windows 1
 }
 
 # [SECTION] the system code pages
@@ -413,7 +413,23 @@ if start_program zoe; then
         fail "zoe: the default picture was not shown (brightness $(brightness zoe-start))"
     choose 2 4
     wait_windows 1
+    # A file in a folder Shift-JIS cannot spell, outside the program's: refused with a message, and
+    # the grammar stays the one the dialog opened on.
+    outside='C:\users\Zoë\Documents\d.kiv'
+    mkdir -p "$(dirname "$(unix_path "$outside")")"
+    cp "$program_dir/表示データ/tmp.kiv" "$(unix_path "$outside")"
+    if choose_grammar "$outside"; then
+        refusal=$(probe box)
+        case "$refusal" in
+        "ＫＩＶファイルを開く"$'\n'"このファイルは、場所の名前に使えない文字があるか長すぎるため、選べません。"*"$outside") ;;
+        *) fail "zoe: the file outside Shift-JIS was not refused with the message: $refusal" ;;
+        esac
+        keys Return
+        wait_windows 1
+        setting_is bunfilename '*:\表示データ\tmp.kiv' || fail "zoe: the refused file changed the grammar kept"
+    fi
     choose_grammar
+    wait_windows 1
     screenshot zoe
     end_program
 fi
