@@ -1,4 +1,4 @@
-// window.cpp: the window procedure. Timer, mouse, paint and menu commands all enter here.
+// window.cpp: the window procedure. Timer, mouse, key, paint and menu commands all enter here.
 #include "app/window.h"
 
 #include "app/app_state.h"
@@ -50,21 +50,48 @@ void on_mouse_move(intptr_t lparam) {
         expire_item();
 }
 
-void on_left_button() {
+// A popup opened from the keyboard shows at the centre of the window, where the eyes already are.
+void window_centre(int* x, int* y) {
+    plat_client_size(app.main_window, x, y);
+    *x /= 2;
+    *y /= 2;
+    plat_client_to_screen(app.main_window, x, y);
+}
+
+// (x, y): where the popup of the moving points opens, in screen coordinates.
+void on_left_button(int x, int y) {
     expire_item();
-    int x, y;
-    plat_cursor_pos(&x, &y);
     if (app.star_mode == 1)
         plat_track_popup_menu(app.back_menu, TRACK_RIGHTBUTTON, x, y, app.main_window);
     else if (app.maze_mode == 1)
         app.maze_pending = 1;
 }
 
-void on_right_button() {
-    int x, y;
-    plat_cursor_pos(&x, &y);
+void on_right_button(int x, int y) {
     PlatMenu* menu = special_exercise_running() ? app.back_menu : app.main_menu;
     plat_track_popup_menu(menu, 0, x, y, app.main_window);
+}
+
+void on_command(int id) {
+    run_command(id);
+    // "終了" has destroyed the window: nothing more runs for it.
+    if (id != CMD_EXIT) engine_tick();
+}
+
+// Each key does what a click or a menu choice does, so the keyboard alone runs the program. Keys
+// held with Ctrl or Alt belong to the desktop, and no key changes a setting but through the menu.
+void on_key(uintptr_t key, intptr_t modifiers) {
+    if (modifiers & (KEYMOD_CONTROL | KEYMOD_ALT)) return;
+    int x, y;
+    window_centre(&x, &y);
+    if (key == KEY_SPACE || key == KEY_RETURN)
+        on_left_button(x, y);
+    else if (key == KEY_APPS || (key == KEY_F10 && (modifiers & KEYMOD_SHIFT)))
+        on_right_button(x, y);
+    else if (key == KEY_F1)
+        on_command(CMD_HELP);
+    else if (key == KEY_ESCAPE && special_exercise_running())
+        on_command(CMD_BACK);
 }
 
 }  // namespace
@@ -97,18 +124,21 @@ intptr_t window_procedure(PlatWindow* window, uint32_t msg, uintptr_t wparam, in
             on_mouse_move(lparam);
             return 0;
         case MSG_LBUTTONDOWN:
-            on_left_button();
-            return 0;
-        case MSG_RBUTTONDOWN:
-            on_right_button();
-            return 0;
-        case MSG_COMMAND: {
-            int id = int(wparam & 0xFFFF);
-            run_command(id);
-            // "終了" has destroyed the window: nothing more runs for it.
-            if (id != CMD_EXIT) engine_tick();
+        case MSG_RBUTTONDOWN: {
+            int x, y;
+            plat_cursor_pos(&x, &y);
+            if (msg == MSG_LBUTTONDOWN)
+                on_left_button(x, y);
+            else
+                on_right_button(x, y);
             return 0;
         }
+        case MSG_KEYDOWN:
+            on_key(wparam, lparam);
+            return 0;
+        case MSG_COMMAND:
+            on_command(int(wparam & 0xFFFF));
+            return 0;
     }
     return plat_default_window_proc(window, msg, wparam, lparam);
 }

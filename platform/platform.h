@@ -1,7 +1,7 @@
 // platform.h: everything the core needs from the machine, as plain functions over
 // opaque handles. One backend (headless, qt or win32) is linked into each program.
 // Text and paths are Shift-JIS (code page 932) bytes; paths use '\' as separator.
-// LIMITATIONS: one window, one timer period, no keyboard input.
+// LIMITATIONS: one window, one timer period; key presses only (no releases, no characters).
 #pragma once
 #include <cstdint>
 
@@ -22,12 +22,29 @@ enum : uint32_t {
     MSG_PAINT = 15,
     MSG_CLOSE = 16,
     MSG_QUIT = 18,
+    MSG_KEYDOWN = 256,  // wparam: a KEY_ code; lparam: the KEYMOD_ flags held. Held keys do not repeat.
     MSG_COMMAND = 273,
     MSG_TIMER = 275,
     MSG_MOUSEMOVE = 512,
     MSG_LBUTTONDOWN = 513,
     MSG_RBUTTONDOWN = 516,
 };
+
+// Virtual-key codes of MSG_KEYDOWN, the same values as Win32's (letters and digits are their ASCII
+// capitals and digits); the keys the program acts on.
+enum : uint32_t {
+    KEY_RETURN = 0x0D,
+    KEY_ESCAPE = 0x1B,
+    KEY_SPACE = 0x20,
+    KEY_LEFT = 0x25,
+    KEY_UP = 0x26,
+    KEY_RIGHT = 0x27,
+    KEY_DOWN = 0x28,
+    KEY_APPS = 0x5D,  // the Menu key
+    KEY_F1 = 0x70,
+    KEY_F10 = 0x79,
+};
+enum : uint32_t { KEYMOD_SHIFT = 1, KEYMOD_CONTROL = 2, KEYMOD_ALT = 4 };
 
 // Raster operations for plat_blit, the same values as GDI's.
 enum : uint32_t {
@@ -80,7 +97,8 @@ void plat_translate_message(const PlatMessage* message);
 intptr_t plat_dispatch_message(const PlatMessage* message);
 void plat_wait_message();  // blocks until a message arrives; headless: advances the virtual clock
 void plat_post_quit_message(int code);
-void plat_cursor_pos(int* x, int* y);  // screen coordinates
+void plat_cursor_pos(int* x, int* y);                            // screen coordinates
+void plat_client_to_screen(PlatWindow* window, int* x, int* y);  // client pixels to screen coordinates
 
 // [SECTION] drawing. Coordinates in pixels; right and bottom edges excluded as in GDI.
 PlatSurface* plat_get_window_surface(PlatWindow* window);

@@ -33,11 +33,14 @@ intptr_t headless_send(uint32_t msg, uintptr_t wparam, intptr_t lparam);
 // Sends a mouse message at client (x, y) and moves the cursor there.
 void headless_mouse(uint32_t msg, int x, int y);
 void headless_set_cursor(int screen_x, int screen_y);
+// Sends a key press (a KEY_ code with KEYMOD_ flags), as the window gets it when it has the keyboard.
+void headless_key(uint32_t key, uint32_t modifiers = 0);
 // A command message, as a chosen menu item sends it (dispatched at once).
 void headless_command(int id);
 
 // [SECTION] scripts for modal loops. Each answer is used once, in order; while "open" the given number
-// of timer periods run through the queue, as the nested loop of a real dialog lets them.
+// of timer periods run through the queue, as the nested loop of a real dialog lets them. Key and mouse
+// messages queued for the window meanwhile are dropped: the dialog or menu has the keyboard and mouse.
 void headless_script_menu(int command, int ticks_while_open = 0);        // command 0: nothing chosen
 void headless_script_message_box(int answer, int ticks_while_open = 0);  // without a script: ANSWER_OK/YES
 void headless_script_open_file(const char* chosen_path, int ticks_while_open = 0);  // null: cancel

@@ -75,6 +75,11 @@ void remove_timer(int id) {
                   [id](const PlatMessage& m) { return m.msg == MSG_TIMER && m.wparam == (uintptr_t)id; });
 }
 
+// The open dialog or menu takes the keyboard and the mouse, as Windows disables the owner window.
+bool is_input(uint32_t msg) {
+    return msg == MSG_KEYDOWN || msg == MSG_MOUSEMOVE || msg == MSG_LBUTTONDOWN || msg == MSG_RBUTTONDOWN;
+}
+
 }  // namespace
 
 // [SECTION] the backend's record
@@ -101,13 +106,14 @@ void headless_reset(const HeadlessConfig& config) {
 
 void headless_run_modal(int ticks) {
     HeadlessState& s = headless_state();
+    std::erase_if(s.queue, [](const PlatMessage& m) { return is_input(m.msg); });
     for (int i = 0; i < ticks; ++i) {
         advance_one_period();
         PlatMessage message;
         while (!s.queue.empty()) {
             if (s.queue.front().msg == MSG_QUIT) return;
             take_message(&message);
-            plat_dispatch_message(&message);
+            if (!is_input(message.msg)) plat_dispatch_message(&message);
         }
     }
 }
@@ -247,6 +253,12 @@ void plat_cursor_pos(int* x, int* y) {
     if (y) *y = headless_state().cursor_y;
 }
 
+void plat_client_to_screen(PlatWindow* window, int* x, int* y) {
+    if (!headless_live_window(window)) return;
+    *x += window->x;
+    *y += window->y;
+}
+
 // [SECTION] the window's surface
 
 PlatSurface* plat_get_window_surface(PlatWindow* window) {
@@ -299,6 +311,8 @@ void headless_mouse(uint32_t msg, int x, int y) {
                                                  : 0;  // MK_LBUTTON, MK_RBUTTON
     headless_send(msg, buttons, (intptr_t)((uint32_t)(x & 0xFFFF) | (uint32_t)(y & 0xFFFF) << 16));
 }
+
+void headless_key(uint32_t key, uint32_t modifiers) { headless_send(MSG_KEYDOWN, key, (intptr_t)modifiers); }
 
 void headless_set_cursor(int screen_x, int screen_y) {
     headless_state().cursor_x = screen_x;

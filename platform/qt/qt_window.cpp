@@ -4,17 +4,18 @@
 // drawing), and nested modal loops keep dispatching queued messages so ticks go on behind them.
 // The program measures and draws in device pixels everywhere; where the window system scales windows
 // itself (Wayland at a desktop scale of 2), the window's coordinates are converted at this seam.
-// LIMITATIONS: one thread; no keyboard messages; class names compare exactly. Under X11 the program
-// draws straight into Qt's backing store of the window, which follows the window's size (a resize
-// drops what was drawn, and the program repaints as it is told to on a resize); elsewhere its drawing
-// surface keeps the size the window had when it was first drawn on (the client area beyond it stays
-// black). Popup menus open at the pointer in Qt's own coordinates, which are not converted.
+// LIMITATIONS: one thread; key presses of the keys in the table below only; class names compare
+// exactly. Under X11 the program draws straight into Qt's backing store of the window, which follows the
+// window's size (a resize drops what was drawn, and the program repaints as it is told to on a resize);
+// elsewhere its drawing surface keeps the size the window had when it was first drawn on (the client area
+// beyond it stays black). Popup menus open at the pointer in Qt's own coordinates, which are not converted.
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -82,6 +83,31 @@ void schedule_drain() {
         Qt::QueuedConnection);
 }
 
+// Qt's keys as Windows' virtual-key codes; letters and digits map by their ASCII values.
+constexpr std::pair<int, uint32_t> KEY_CODES[] = {
+    {Qt::Key_Backspace, 0x08},   {Qt::Key_Tab, 0x09},          {Qt::Key_Return, KEY_RETURN},
+    {Qt::Key_Enter, KEY_RETURN}, {Qt::Key_Escape, KEY_ESCAPE}, {Qt::Key_Space, KEY_SPACE},
+    {Qt::Key_PageUp, 0x21},      {Qt::Key_PageDown, 0x22},     {Qt::Key_End, 0x23},
+    {Qt::Key_Home, 0x24},        {Qt::Key_Left, KEY_LEFT},     {Qt::Key_Up, KEY_UP},
+    {Qt::Key_Right, KEY_RIGHT},  {Qt::Key_Down, KEY_DOWN},     {Qt::Key_Insert, 0x2D},
+    {Qt::Key_Delete, 0x2E},      {Qt::Key_Menu, KEY_APPS},
+};
+
+uint32_t virtual_key(const QKeyEvent* event) {
+    const int key = event->key();
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+        return uint32_t(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return KEY_F1 + uint32_t(key - Qt::Key_F1);
+    for (const auto& [qt_key, code] : KEY_CODES)
+        if (key == qt_key) return code;
+    return 0;
+}
+
+intptr_t key_modifiers(Qt::KeyboardModifiers held) {
+    return (held & Qt::ShiftModifier ? KEYMOD_SHIFT : 0) | (held & Qt::ControlModifier ? KEYMOD_CONTROL : 0) |
+           (held & Qt::AltModifier ? KEYMOD_ALT : 0);
+}
+
 intptr_t mouse_lparam(QPoint p) { return intptr_t((p.x() & 0xFFFF) | (p.y() & 0xFFFF) << 16); }
 
 // Device pixels per unit of Qt's window coordinates: 1, except where the window system scales windows
@@ -127,6 +153,7 @@ class WindowWidget : public QWidget {
     explicit WindowWidget(PlatWindow* window) : window_(window) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
+        setFocusPolicy(Qt::StrongFocus);  // the keys come to the window itself: it has no controls
         QPalette black = palette();
         black.setColor(QPalette::Window, Qt::black);
         setPalette(black);
@@ -160,6 +187,11 @@ class WindowWidget : public QWidget {
         if (msg)
             qt_post(window_, msg, mouse_wparam(event->buttons()),
                     mouse_lparam(device_point(this, event->position())));
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const uint32_t key = virtual_key(event);
+        if (key && !event->isAutoRepeat())
+            qt_post(window_, MSG_KEYDOWN, key, key_modifiers(event->modifiers()));
     }
     // The window procedure decides: its default destroys the window.
     void closeEvent(QCloseEvent* event) override {
@@ -409,6 +441,11 @@ void plat_show_window(PlatWindow* window, int show) {
     // The desktop's first answer, which shows the window, gives it its maximized size: the resize
     // that comes with it is taken in before the program measures its client area.
     if (window_system_places_windows()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Without a window manager to hand it over, the keyboard would stay wherever it was.
+    if (!widget->isMinimized()) {
+        widget->activateWindow();
+        widget->setFocus(Qt::ActiveWindowFocusReason);
+    }
     fit_frame_to_request(window);
 }
 
@@ -473,7 +510,7 @@ bool plat_peek_message(PlatMessage* message) {
     return true;
 }
 
-void plat_translate_message(const PlatMessage*) {}  // no keyboard messages to translate
+void plat_translate_message(const PlatMessage*) {}  // key presses carry no characters to translate
 
 intptr_t plat_dispatch_message(const PlatMessage* message) {
     PlatWindow* window = message ? message->window : nullptr;
@@ -493,6 +530,15 @@ void plat_post_quit_message(int code) {
 
 void plat_cursor_pos(int* x, int* y) {
     const QPoint p = QCursor::pos();
+    *x = p.x();
+    *y = p.y();
+}
+
+void plat_client_to_screen(PlatWindow* window, int* x, int* y) {
+    QWidget* widget = qt_owner_widget(window);
+    if (!widget) return;
+    // Client pixels are device pixels; screen coordinates are Qt's own, as the pointer's are.
+    const QPoint p = widget->mapToGlobal(QPointF(*x, *y) / pixel_ratio(widget)).toPoint();
     *x = p.x();
     *y = p.y();
 }

@@ -1,5 +1,6 @@
 // win32_window.cpp: the window, its class, timers and the message queue on USER32.
-// A PlatWindow* is the HWND itself; PlatMessage carries the four fields the program reads.
+// A PlatWindow* is the HWND itself; PlatMessage carries the four fields the program reads. Key presses
+// reach the program with its own lparam (the KEYMOD_ flags held) in place of Windows' key data.
 // LIMITATIONS: one window procedure for the whole process (the program registers one class).
 #include <windows.h>
 
@@ -15,8 +16,19 @@ WindowProc program_procedure = nullptr;
 
 HWND as_hwnd(PlatWindow* window) { return reinterpret_cast<HWND>(window); }
 
+intptr_t key_modifiers() {
+    return (GetKeyState(VK_SHIFT) < 0 ? KEYMOD_SHIFT : 0) |
+           (GetKeyState(VK_CONTROL) < 0 ? KEYMOD_CONTROL : 0) | (GetKeyState(VK_MENU) < 0 ? KEYMOD_ALT : 0);
+}
+
 LRESULT CALLBACK window_thunk(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-    return program_procedure(reinterpret_cast<PlatWindow*>(hwnd), msg, wparam, lparam);
+    auto* window = reinterpret_cast<PlatWindow*>(hwnd);
+    // F10 comes as a system key; the program takes it, so the default procedure never enters menu mode.
+    if (msg == WM_KEYDOWN || (msg == WM_SYSKEYDOWN && wparam == VK_F10)) {
+        const bool repeat = (lparam & (1 << 30)) != 0;  // the key was already down
+        return repeat ? 0 : program_procedure(window, MSG_KEYDOWN, wparam, key_modifiers());
+    }
+    return program_procedure(window, msg, wparam, lparam);
 }
 
 constexpr int PROGRAM_ICON = 101;  // the icon in mirabo.rc
@@ -120,6 +132,13 @@ intptr_t plat_dispatch_message(const PlatMessage* message) {
 void plat_wait_message() { WaitMessage(); }
 
 void plat_post_quit_message(int code) { PostQuitMessage(code); }
+
+void plat_client_to_screen(PlatWindow* window, int* x, int* y) {
+    POINT point = {*x, *y};
+    ClientToScreen(as_hwnd(window), &point);
+    *x = point.x;
+    *y = point.y;
+}
 
 void plat_cursor_pos(int* x, int* y) {
     POINT point = {};
