@@ -79,6 +79,8 @@ MENU_LABELS = [
     "文字の色を言う", "ヘルプ", "終了", "元に戻る",
 ]
 HELP_PAGE = "はじめにお読みください.html"
+# The keys the window answers to, as the help page names them.
+KEY_LABELS = ["スペース", "Enter", "Shift+F10", "アプリケーションキー", "F1", "Esc"]
 
 
 class Problems:
@@ -671,6 +673,9 @@ def check_help_page(problems):
     for label in MENU_LABELS:
         if label not in text:
             problems.add(HELP_PAGE, f"menu label {label!r} is not on the page")
+    for key in KEY_LABELS:
+        if key not in text:
+            problems.add(HELP_PAGE, f"key {key!r} is not on the page")
     if '<meta charset="utf-8">' not in page:
         problems.add(HELP_PAGE, 'needs <meta charset="utf-8">')
     if re.search(r"""(src|href)\s*=\s*["'](https?:)?//""", page) or "<script" in page:
