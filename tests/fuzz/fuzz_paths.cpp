@@ -74,6 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     size_t slashes = 0;
     for (char c : native) slashes += c == '/';
+    if (inside_program_folder_stand_in(path.c_str())) {
+        // The stand-in's separator stands for the folder the backend holds, with all its own (and
+        // before that folder is known, the path names nothing).
+        if (native.empty()) return 0;
+        for (char c : native_path(PROGRAM_FOLDER_STAND_IN)) separators += c == '/';
+        --separators;
+    }
     FUZZ_CHECK(slashes == separators);
     return 0;
 }
