@@ -10,6 +10,7 @@
 # packed as it is and the package written to <build folder>/deb/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 version=$(sed -n 's/^project(mirabo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 if [ $# -ge 1 ]; then
@@ -43,11 +44,12 @@ mkdir -p "$doc"
     printf ' -- the mirabo authors <mirabo@users.noreply.github.com>  %s\n' "$(date -R -d @"${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2> /dev/null || date +%s)}")"
 } | gzip -9n > "$doc/changelog.gz"
 
-# dpkg-shlibdeps reads the package's name from the source tree's control file.
+# dpkg-shlibdeps reads the package's name from the source tree's control file, and knows the
+# package's folder by its DEBIAN folder.
+mkdir -p "$root/DEBIAN"
 printf 'Source: mirabo\n\nPackage: mirabo\nArchitecture: any\n' > "$out/source/debian/control"
 shlibs=$(cd "$out/source" && dpkg-shlibdeps -O debian/mirabo/usr/lib/mirabo/mirabo | sed -n 's/^shlibs:Depends=//p')
 
-mkdir -p "$root/DEBIAN"
 {
     printf 'Package: mirabo\nVersion: %s\nArchitecture: %s\nSection: education\nPriority: optional\n' "$version" "$arch"
     printf 'Maintainer: the mirabo authors <mirabo@users.noreply.github.com>\n'
