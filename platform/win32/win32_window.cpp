@@ -26,7 +26,12 @@ LRESULT CALLBACK window_thunk(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
     // F10 comes as a system key; the program takes it, so the default procedure never enters menu mode.
     if (msg == WM_KEYDOWN || (msg == WM_SYSKEYDOWN && wparam == VK_F10)) {
         const bool repeat = (lparam & (1 << 30)) != 0;  // the key was already down
-        return repeat ? 0 : program_procedure(window, MSG_KEYDOWN, wparam, key_modifiers());
+        if (repeat) return 0;
+        // The character the main loop made of Space or Enter would reach a menu this key opens, and
+        // a menu takes those characters as "choose": it would close again at once, choosing nothing.
+        MSG character;
+        PeekMessageW(&character, hwnd, WM_CHAR, WM_CHAR, PM_REMOVE);
+        return program_procedure(window, MSG_KEYDOWN, wparam, key_modifiers());
     }
     return program_procedure(window, msg, wparam, lparam);
 }

@@ -11,6 +11,8 @@
 #   picture chosen in one run is read back and drawn in the next; a file chosen elsewhere whose path
 #   Shift-JIS cannot spell is refused with a message;
 # - an item in light blue and in yellow on the default picture: no pixel of any other colour;
+# - the keyboard alone: Shift+F10 opens the menu and a choice made there with the keys lands in
+#   mirabo.ini; Space in the moving points opens 元に戻る, as a left click does;
 # - the installer: silent install, the program started from there, a setting changed, silent
 #   uninstall; the program folder and Start-menu entry are gone, the settings file is kept.
 # Then it draws the comparison scenes into <work>/scenes for the headless side to check.
@@ -334,6 +336,35 @@ for row in "${code_pages[@]}"; do
 done
 log "code pages checked after $(($(date +%s) - started)) s"
 
+# [SECTION] the keyboard alone, sent to whichever window has the focus (no window is named)
+use_locale ja_JP.UTF-8
+place_program 'C:\mirabo'
+rm -f "$settings_file"
+if start_program keys; then
+    wait_running_title || fail "keys: title $title"
+    xdotool key shift+F10
+    if wait_windows 2; then
+        # shellcheck disable=SC2046
+        keys $(repeat Down 9) Right  # 音
+        wait_windows 3 || fail "keys: the submenu 音 did not open"
+        keys Down Return  # 音あり
+        setting_is oto 1 || fail "keys: 音あり chosen with the keys did not write oto=1"
+    else
+        fail "keys: Shift+F10 opened no menu"
+    fi
+    wait_windows 1
+    xdotool key shift+F10
+    wait_windows 2 || fail "keys: Shift+F10 opened no menu the second time"
+    # shellcheck disable=SC2046
+    keys $(repeat Down 10) Return  # 脳と目の緊張をほぐす
+    wait_windows 1
+    xdotool key space
+    wait_windows 2 || fail "keys: Space in the moving points did not open 元に戻る, as a left click does"
+    keys Down Return  # 元に戻る
+    wait_windows 1
+    end_program
+fi
+log "keys checked after $(($(date +%s) - started)) s"
 
 # [SECTION] clean item edges: light blue and yellow on the default picture, font smoothing on
 use_locale en_US.UTF-8
