@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((REFERENCE + size_name(size)).c_str(), frame_copy, size);
     register_exercise_benchmarks();
     register_content_benchmarks();
+    register_settings_benchmarks();
     RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Color
                                                  : benchmark::ConsoleReporter::OO_None);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -33,6 +33,7 @@ std::string data_dir();
 // Registers every benchmark of the exercises (bench_exercises.cpp) and of content (bench_content.cpp).
 void register_exercise_benchmarks();
 void register_content_benchmarks();
+void register_settings_benchmarks();
 
 // One timer message through the window procedure, as the program receives it every 25 ms.
 void send_tick();

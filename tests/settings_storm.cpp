@@ -44,6 +44,7 @@
 #include "app/app_state.h"
 #include "app/startup.h"
 #include "platform/headless/headless.h"
+#include "platform/ini/ini_file.h"
 #include "platform/linux/linux_profile.h"
 #include "tests/test_files.h"
 
@@ -115,7 +116,7 @@ bool log_new_content(const std::string& temporary_path) {
 int run_writer(unsigned seed, const char* log_path, int commands, bool behind, bool hold) {
     log_fd = open(log_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (log_fd < 0) return 2;
-    linux_profile_before_rename = log_new_content;
+    ini_before_replace = log_new_content;
     if (behind) linux_profile_start_writer();  // written out at exit, after the last command
     HeadlessConfig config;
     config.work_area_width = 160;  // the commands matter here, not the pixels

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "app/window.h"
 #include "fixture.h"
+#include "platform/ini/ini_file.h"
 #include "platform/linux/linux_profile.h"
 #include "platform/linux/linux_text.h"
 
@@ -316,9 +317,9 @@ TEST_F(Commands, ChoicesThatCannotBeSavedAreToldOnceWithTheFilesPlace) {
     start();
     headless_run_ticks(40);
     EXPECT_TRUE(headless_message_boxes().empty()) << "nothing failed yet";
-    linux_profile_before_rename = [](const std::string&) { return false; };  // every write fails
-    headless_command(2003);                                                  // 0.500秒
-    headless_command(303);                                                   // 黄
+    ini_before_replace = [](const std::string&) { return false; };  // every write fails
+    headless_command(2003);                                         // 0.500秒
+    headless_command(303);                                          // 黄
     EXPECT_EQ(app.timeend, 20);
     EXPECT_EQ(app.iro, 2);
     headless_run_ticks(1);
@@ -336,7 +337,7 @@ TEST_F(Commands, ChoicesThatCannotBeSavedAreToldOnceWithTheFilesPlace) {
     headless_run_ticks(80);
     EXPECT_EQ(headless_message_boxes().size(), 1u) << "once a run";
 
-    linux_profile_before_rename = nullptr;
+    ini_before_replace = nullptr;
     start();  // the next run: the choices were not kept, and nothing failed in this run yet
     EXPECT_EQ(app.timeend, 8);
     headless_run_ticks(40);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/ini/ini_file.h"
 #include "platform/linux/linux_profile.h"
 #include "tests/fixture.h"
 
@@ -28,7 +29,7 @@ class ProfileTest : public ::testing::Test {
     std::string path = config / "mirabo/mirabo.ini";
 
     void SetUp() override { setenv("XDG_CONFIG_HOME", config.path.c_str(), 1); }
-    void TearDown() override { linux_profile_before_rename = nullptr; }
+    void TearDown() override { ini_before_replace = nullptr; }
 
     std::string read(const char* section, const char* key, const char* fallback = "DEF", int size = 256) {
         std::vector<char> out(size + 1, 'X');
@@ -330,7 +331,7 @@ bool stall_one_writer(const std::string&) {
 TEST_F(ProfileTest, WriterWaitsForAStalledWriterHoweverLong) {
     ASSERT_TRUE(write("set", "mode", "1"));
     stalled_writer_inside = {};
-    linux_profile_before_rename = stall_one_writer;
+    ini_before_replace = stall_one_writer;
     std::thread first([this] {
         stalled_writer = std::this_thread::get_id();
         EXPECT_TRUE(write("set", "first", "1"));
@@ -349,7 +350,7 @@ TEST_F(ProfileTest, FaultBeforeRenameLeavesOldFileWhole) {
     const std::string old_text = "[set]\r\nmode=1\r\n;keep me\r\n[other]\r\nx=y\r\n";
     write_file(path, old_text);
     static std::string temporary_text;
-    linux_profile_before_rename = [](const std::string& temporary) {
+    ini_before_replace = [](const std::string& temporary) {
         temporary_text = read_whole_file(temporary);
         return false;
     };
@@ -360,7 +361,7 @@ TEST_F(ProfileTest, FaultBeforeRenameLeavesOldFileWhole) {
     for (auto& entry : std::filesystem::directory_iterator(config / "mirabo")) files += entry.exists();
     EXPECT_EQ(files, 1);
 
-    linux_profile_before_rename = nullptr;
+    ini_before_replace = nullptr;
     EXPECT_TRUE(write("set", "mode", "0"));
     EXPECT_EQ(read("set", "mode"), "0");
 }

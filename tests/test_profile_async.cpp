@@ -5,6 +5,7 @@
 #include <future>
 #include <string>
 
+#include "platform/ini/ini_file.h"
 #include "platform/linux/linux_profile.h"
 #include "tests/fixture.h"
 
@@ -39,12 +40,12 @@ class ProfileWriterTest : public ::testing::Test {
         held_entered = {};
         held_release = {};
         replacements_of_held = replacements_of_others = 0;
-        linux_profile_before_rename = hold_rewrite;
+        ini_before_replace = hold_rewrite;
         linux_profile_start_writer();
     }
     void TearDown() override {
         linux_profile_stop_writer();
-        linux_profile_before_rename = nullptr;
+        ini_before_replace = nullptr;
     }
 
     // Queues one write to mirabo.ini and waits until the worker is inside its rewrite, so that every

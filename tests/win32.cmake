@@ -18,3 +18,10 @@ add_test(NAME win32_scenes_match_headless
   COMMAND mirabo_scenes_headless ${MIRABO_WINE_WORK}/scenes ${MIRABO_WINE_WORK}/headless-scenes)
 set_tests_properties(win32_scenes_match_headless PROPERTIES
   SKIP_RETURN_CODE 77 TIMEOUT 120 FIXTURES_REQUIRED win32_scenes ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The settings file for a user whose name Shift-JIS cannot spell, on a non-Japanese system; it uses
+# the cross build of the test above.
+add_test(NAME win32_settings_under_wine
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/win32/settings_wine.sh ${CMAKE_SOURCE_DIR} ${MIRABO_WINE_WORK})
+set_tests_properties(win32_settings_under_wine PROPERTIES
+  SKIP_RETURN_CODE 77 TIMEOUT 600 FIXTURES_REQUIRED win32_scenes)

@@ -1,5 +1,6 @@
 // linux_profile.h: the settings-file (INI) services with the Windows profile semantics, for both
-// Linux backends. A bare file name lives in $XDG_CONFIG_HOME/mirabo/ (default ~/.config/mirabo/).
+// Linux backends, over the shared INI code (platform/ini; its test hook ini_before_replace). A bare
+// file name lives in $XDG_CONFIG_HOME/mirabo/ (default ~/.config/mirabo/).
 // LIMITATIONS: no enumeration of sections or keys (null section or key) and no deletion (null value);
 // files over 32 MB are refused (read gives the default, write fails) rather than rewritten.
 #pragma once
@@ -34,7 +35,3 @@ int linux_profile_failures();
 std::string linux_profile_path(const char* file);
 // The same path as Shift-JIS text for the user to read (plat_profile_location).
 int linux_profile_location(const char* file, char* out, int size);
-
-// Test hook: called with the finished temporary file just before it replaces the settings file;
-// returning false abandons the write there, as a crash at that moment would.
-extern bool (*linux_profile_before_rename)(const std::string& temporary_path);
