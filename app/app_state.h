@@ -43,6 +43,7 @@ struct MazeCell {
 struct AppState {
     // [SECTION] window and drawing
     PlatWindow* main_window;  // the one top-level window
+    int window_destroyed;     // 1 once the window has been destroyed: nothing may open after it
     int client_width;         // client area in pixels, measured once at start-up
     int client_height;
     int centre_x;                    // client_width / 2

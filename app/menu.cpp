@@ -176,6 +176,17 @@ void build_menus() {
     plat_append_menu_item(m, CMD_EXIT, "\x8fI\x97\xb9");       // 終了
 }
 
+void destroy_menus() {
+    plat_destroy_menu(app.main_menu);  // with every submenu
+    plat_destroy_menu(app.back_menu);
+    // A command under way when the window went (the reminder answered いいえ behind its dialog or in
+    // its tick) still sets check marks: they must find no menu rather than freed ones.
+    for (PlatMenu** menu : {&app.main_menu, &app.back_menu, &app.timing_menu, &app.background_menu,
+                            &app.colour_menu, &app.timer_menu, &app.size_menu, &app.pattern_menu,
+                            &app.kind_menu, &app.maze_menu, &app.sound_menu, &app.spiral_menu})
+        *menu = nullptr;
+}
+
 void sync_menu_checks() {
     mark_pair(app.sound_menu, CMD_SOUND_OFF, CMD_SOUND_ON, app.oto);
     mark_pair(app.pattern_menu, CMD_FOUR_POINTS, CMD_RANDOM_PLACES, app.mode);

@@ -46,5 +46,7 @@ constexpr int REMINDER_MINUTES[6] = {0, 3, 5, 10, 15, 30};
 
 // Creates every menu and item in display order (labels are Shift-JIS bytes).
 void build_menus();
+// Destroys every menu and clears every menu handle (when the window goes).
+void destroy_menus();
 // Sets the check marks from the settings and restarts the item count.
 void sync_menu_checks();

@@ -20,11 +20,11 @@ constexpr const char* CREATION_TITLE =
     "\x83\x81\x83j\x83\x85\x81[\x82\xaa\x82\xc5\x82\xdc\x82\xb7\x81\x42";
 
 void on_destroy() {
+    app.window_destroyed = 1;
     plat_shell_open(nullptr, HOME_PAGE);
     plat_delete_surface(app.back_dc);
     app.back_dc = nullptr;
-    plat_destroy_menu(app.main_menu);
-    app.main_menu = nullptr;
+    destroy_menus();
     plat_kill_timer(app.main_window, TIMER_ID);
     plat_post_quit_message(0);
 }
@@ -61,6 +61,8 @@ void window_centre(int* x, int* y) {
 // (x, y): where the popup of the moving points opens, in screen coordinates.
 void on_left_button(int x, int y) {
     expire_item();
+    // That tick may have ended the program (the reminder answered いいえ).
+    if (app.window_destroyed) return;
     if (app.star_mode == 1)
         plat_track_popup_menu(app.back_menu, TRACK_RIGHTBUTTON, x, y, app.main_window);
     else if (app.maze_mode == 1)

@@ -1,5 +1,6 @@
 // tick.cpp: the 25 ms step: the title clock, the reminder question and one exercise by precedence.
 // LIMITATIONS: the only guard against re-entry from a nested message loop is reminder_open.
+#include <climits>
 #include <cstdio>
 
 #include "app/app_state.h"
@@ -83,7 +84,9 @@ bool ask_to_go_on(const char* text) {
 }
 
 int advance_item_exercise() {
-    if (app.item_age <= app.timeend) {
+    // The age stops at the top of its range: a display time there (a hand-edited settings file) would
+    // otherwise wrap it below zero and hold the item for good, clicks included.
+    if (app.item_age <= app.timeend && app.item_age < INT_MAX) {
         ++app.item_age;
         return 1;
     }

@@ -37,7 +37,15 @@ class AppFixture : public ::testing::Test {
         headless.program_dir = shipped_data_dir();
         reset_app_state();
     }
-    void TearDown() override { release_program(); }
+    void TearDown() override {
+        expect_no_backend_errors();
+        release_program();
+    }
+    // Every test of the program fails on a call it must never make (a freed menu, a dialog after the
+    // window has gone), whether or not it looks for one.
+    void expect_no_backend_errors() {
+        EXPECT_EQ(headless_errors(), std::vector<std::string>{}) << "calls the program must never make";
+    }
     // The picture and back buffer of the last start: the program keeps them until its process ends,
     // but each start here clears the record, so they go first (the leak checker sees them otherwise).
     void release_program() {
@@ -55,6 +63,7 @@ class AppFixture : public ::testing::Test {
     }
     // Start-up up to the first tick, on the headless backend.
     void start() {
+        expect_no_backend_errors();
         release_program();
         headless_reset(headless);
         reset_app_state();

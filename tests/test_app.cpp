@@ -227,8 +227,8 @@ TEST_F(AppShell, ClosingTheWindowOpensTheHomePageOnceReleasesEverythingAndQuits)
     ASSERT_EQ(headless_shell_requests().size(), 1u);
     EXPECT_NE(headless_shell_requests()[0].find("mirabo/index.html"), std::string::npos);
     EXPECT_EQ(headless_live_surfaces(), 0) << "the back buffer is released";
-    EXPECT_EQ(headless_live_menus(), 1)
-        << "the main menu and its " << menus_before - 2 << " submenus are destroyed; the back menu lives on";
+    EXPECT_EQ(headless_live_menus(), 0)
+        << "the main menu with its " << menus_before - 2 << " submenus, and the back menu, are destroyed";
     EXPECT_EQ(headless_timer_count(), 0);
     EXPECT_TRUE(headless_quit_posted());
     EXPECT_EQ(app_run_loop(), 1);

@@ -1,4 +1,5 @@
 // The tick: title clock, reminder question, the precedence of the exercises and the display timing.
+#include <climits>
 #include <map>
 #include <set>
 
@@ -206,6 +207,28 @@ TEST_F(Tick, AFixedDisplayTimeKeepsEachItemOneTickLonger) {
             }
             EXPECT_EQ(ticks, c.ticks_on_screen) << "timeend " << c.timeend << ", item " << item;
         }
+    }
+}
+
+// Display times at the top of the number range (a hand-edited settings file; larger numbers read as
+// the largest) hold an item until a click, every click brings the next one, and an item that has
+// aged to the end of the range moves on by itself.
+TEST_F(Tick, TheLongestDisplayTimesNeverFreezeTheItems) {
+    for (const char* timeend : {"2147483646", "2147483647", "99999999999"}) {
+        SCOPED_TRACE(timeend);
+        start_with(std::string("mozi=0\ntimerand=0\ntimeend=") + timeend + "\n");
+        headless_run_ticks(1);
+        ASSERT_EQ(app.item_count, 1);
+        headless_run_ticks(100);
+        EXPECT_EQ(app.item_count, 1) << "the item is held";
+        for (int item = 2; item <= 4; ++item) {
+            headless_mouse(MSG_LBUTTONDOWN, 10, 10);
+            headless_run_ticks(2);
+            EXPECT_EQ(app.item_count, item) << "after a click";
+        }
+        app.item_age = INT_MAX - 3;
+        headless_run_ticks(5);
+        EXPECT_EQ(app.item_count, 5) << "at the end of the range";
     }
 }
 

@@ -264,9 +264,42 @@ TEST_F(HeadlessTest, MenusCheckByCommandAndDieWithTheirParent) {
 
     plat_destroy_menu(top);
     EXPECT_EQ(headless_live_menus(), 0);
-    plat_destroy_menu(sub);  // already gone with its parent: ignored
-    plat_check_menu_item(top, 500, true);
+    EXPECT_TRUE(headless_errors().empty());
+    // Gone with its parent: every further call is an error the tests see, and changes nothing.
+    plat_destroy_menu(sub);
+    plat_check_menu_item(sub, 301, false);
+    plat_append_menu_item(top, 600, "more");
+    plat_track_popup_menu(top, 0, 0, 0, window);
+    plat_check_menu_item(reinterpret_cast<PlatMenu*>(&items), 500, true);
+    plat_check_menu_item(nullptr, 500, true);  // no menu at all: nothing to do
+    EXPECT_EQ(headless_errors(), (std::vector<std::string>{
+                                     "plat_destroy_menu on a destroyed menu",
+                                     "plat_check_menu_item on a destroyed menu",
+                                     "plat_append_menu_item on a destroyed menu",
+                                     "plat_track_popup_menu on a destroyed menu",
+                                     "plat_check_menu_item on a handle that is no menu",
+                                 }));
     EXPECT_TRUE(headless_menu_items(top).empty());
+    EXPECT_TRUE(headless_menu_tracks().empty());
+}
+
+TEST_F(HeadlessTest, NothingOpensForADestroyedWindow) {
+    PlatMenu* menu = plat_create_popup_menu();
+    plat_append_menu_item(menu, 700, "back");
+    plat_destroy_window(window);
+    headless_script_message_box(ANSWER_YES);
+    EXPECT_EQ(plat_message_box(window, "text", "caption", BOX_YESNO), 0);
+    char buffer[16] = "a.bmp";
+    EXPECT_FALSE(plat_open_file_dialog(window, "", buffer, sizeof buffer, 0, "title"));
+    plat_track_popup_menu(menu, 0, 0, 0, window);
+    EXPECT_EQ(headless_errors(), (std::vector<std::string>{
+                                     "a message box opened after its window was destroyed",
+                                     "an open-file dialog opened after its window was destroyed",
+                                     "a popup menu opened after its window was destroyed",
+                                 }));
+    EXPECT_TRUE(headless_message_boxes().empty());
+    EXPECT_TRUE(headless_open_files().empty());
+    EXPECT_TRUE(headless_menu_tracks().empty());
 }
 
 TEST_F(HeadlessTest, WindowSurfaceDrawsOnTheWindow) {

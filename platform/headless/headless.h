@@ -71,6 +71,9 @@ const std::vector<HeadlessMessageBox>& headless_message_boxes();
 const std::vector<HeadlessMenuTrack>& headless_menu_tracks();
 const std::vector<HeadlessOpenFile>& headless_open_files();
 const std::vector<HeadlessProfileWrite>& headless_profile_writes();
+// Calls the program must never make, one line each: on a destroyed menu or a handle that is no menu,
+// or a popup menu or dialog opened for a window that has been destroyed (nothing is opened then).
+const std::vector<std::string>& headless_errors();
 bool headless_quit_posted();
 bool headless_window_destroyed();
 int headless_timer_count();    // timers running

@@ -1,6 +1,8 @@
 // headless_menu.cpp: headless menus, popup tracking and the modal dialogs, answered from the test's
 // script while the given timer periods run through the queue.
-// LIMITATIONS: a menu handle that was destroyed (or forgotten by a reset) is ignored, never touched.
+// A call on a destroyed menu (or a handle that is no menu) or a popup or dialog for a destroyed window
+// is recorded as an error for the tests and otherwise ignored; a null menu is ignored.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/headless/headless_state.h"
@@ -8,7 +10,29 @@
 
 namespace {
 
-bool live(PlatMenu* menu) { return menu && headless_state().menus.count(menu); }
+bool live(PlatMenu* menu) { return menu && headless_state().menus.count(menu) && !menu->destroyed; }
+
+// Whether the program may use the menu in this call; records the error when it may not.
+bool usable(PlatMenu* menu, const char* call) {
+    if (!menu || live(menu)) return menu != nullptr;
+    const bool known = headless_state().menus.count(menu) != 0;
+    headless_state().errors.push_back(std::string(call) +
+                                      (known ? " on a destroyed menu" : " on a handle that is no menu"));
+    return false;
+}
+
+// Whether a popup or dialog for owner may open; records the error when the window is gone.
+bool owner_usable(PlatWindow* owner, const char* call) {
+    if (!owner || headless_live_window(owner)) return true;
+    headless_state().errors.push_back(std::string(call) + " after its window was destroyed");
+    return false;
+}
+
+void mark_destroyed(PlatMenu* menu) {
+    if (!live(menu)) return;
+    menu->destroyed = true;
+    for (const HeadlessMenuItem& item : menu->items) mark_destroyed(item.submenu);
+}
 
 PlatMenu* new_menu() {
     PlatMenu* menu = new PlatMenu;
@@ -48,25 +72,26 @@ PlatMenu* plat_create_menu() { return new_menu(); }
 PlatMenu* plat_create_popup_menu() { return new_menu(); }
 
 void plat_append_menu_item(PlatMenu* menu, int id, const char* label) {
-    if (live(menu)) menu->items.push_back({id, label ? label : "", nullptr, false});
+    if (usable(menu, "plat_append_menu_item"))
+        menu->items.push_back({id, label ? label : "", nullptr, false});
 }
 
 void plat_append_submenu(PlatMenu* menu, PlatMenu* submenu, const char* label) {
-    if (live(menu) && live(submenu)) menu->items.push_back({0, label ? label : "", submenu, false});
+    if (usable(menu, "plat_append_submenu") && usable(submenu, "plat_append_submenu"))
+        menu->items.push_back({0, label ? label : "", submenu, false});
 }
 
 void plat_check_menu_item(PlatMenu* menu, int id, bool checked) {
+    if (!usable(menu, "plat_check_menu_item")) return;
     if (HeadlessMenuItem* item = find_item(menu, id)) item->checked = checked;
 }
 
 void plat_destroy_menu(PlatMenu* menu) {
-    if (!live(menu)) return;
-    headless_state().menus.erase(menu);
-    for (const HeadlessMenuItem& item : menu->items) plat_destroy_menu(item.submenu);
-    delete menu;
+    if (usable(menu, "plat_destroy_menu")) mark_destroyed(menu);
 }
 
 void plat_track_popup_menu(PlatMenu* menu, uint32_t flags, int x, int y, PlatWindow* owner) {
+    if (!owner_usable(owner, "a popup menu opened") || !usable(menu, "plat_track_popup_menu")) return;
     HeadlessState& s = headless_state();
     s.menu_tracks.push_back({menu, flags, x, y});
     HeadlessAnswer answer = next_answer(&s.menu_script, {0, false, "", 0});
@@ -84,13 +109,18 @@ std::vector<HeadlessMenuItem> headless_menu_items(PlatMenu* menu) {
     return live(menu) ? menu->items : std::vector<HeadlessMenuItem>();
 }
 
-int headless_live_menus() { return (int)headless_state().menus.size(); }
+int headless_live_menus() {
+    return (int)std::count_if(headless_state().menus.begin(), headless_state().menus.end(), live);
+}
+
+const std::vector<std::string>& headless_errors() { return headless_state().errors; }
 
 const std::vector<HeadlessMenuTrack>& headless_menu_tracks() { return headless_state().menu_tracks; }
 
 // [SECTION] dialogs
 
-int plat_message_box(PlatWindow*, const char* text, const char* caption, uint32_t type) {
+int plat_message_box(PlatWindow* owner, const char* text, const char* caption, uint32_t type) {
+    if (!owner_usable(owner, "a message box opened")) return 0;
     HeadlessState& s = headless_state();
     s.message_boxes.push_back({text ? text : "", caption ? caption : "", type});
     int otherwise = (type & 0xF) == BOX_YESNO ? ANSWER_YES : ANSWER_OK;
@@ -99,8 +129,9 @@ int plat_message_box(PlatWindow*, const char* text, const char* caption, uint32_
     return answer.value;
 }
 
-bool plat_open_file_dialog(PlatWindow*, const char* filter, char* buffer, int buffer_size, uint32_t flags,
-                           const char* title) {
+bool plat_open_file_dialog(PlatWindow* owner, const char* filter, char* buffer, int buffer_size,
+                           uint32_t flags, const char* title) {
+    if (!owner_usable(owner, "an open-file dialog opened")) return false;
     HeadlessState& s = headless_state();
     HeadlessOpenFile record{std::string(), std::string(), title ? title : "", flags};
     if (filter) {

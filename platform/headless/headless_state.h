@@ -20,6 +20,7 @@ struct PlatWindow {
 
 struct PlatMenu {
     std::vector<HeadlessMenuItem> items;
+    bool destroyed = false;  // kept allocated until a reset, so a stale handle is always recognised
 };
 
 struct HeadlessTimer {
@@ -44,10 +45,10 @@ struct HeadlessState {
     int64_t clock_ms = 0;
     int cursor_x = 0, cursor_y = 0;
     bool quit_posted = false;
-    std::set<PlatMenu*> menus;  // live menus; a handle not in here is ignored
+    std::set<PlatMenu*> menus;  // every menu made since the reset, destroyed ones included
     int surface_baseline = 0;
     std::deque<HeadlessAnswer> menu_script, box_script, open_script;
-    std::vector<std::string> titles, sounds, shell_requests;
+    std::vector<std::string> titles, sounds, shell_requests, errors;
     std::vector<HeadlessMessageBox> message_boxes;
     std::vector<HeadlessMenuTrack> menu_tracks;
     std::vector<HeadlessOpenFile> open_files;
