@@ -10,9 +10,6 @@
 
 namespace {
 
-// The program's page on the web, opened on every exit.
-constexpr const char* HOME_PAGE = "https://mirabo.example.org/mirabo/index.html";
-
 // ミラボ　リラックスして丸を眼で追ってください、右クリックでメニューがでます。
 constexpr const char* CREATION_TITLE =
     "\x83~\x83\x89\x83{\x81@\x83\x8a\x83\x89\x83\x62\x83N\x83X\x82\xb5\x82\xc4\x8a\xdb\x82\xf0\x8a\xe1\x82\xc5"
@@ -21,7 +18,7 @@ constexpr const char* CREATION_TITLE =
 
 void on_destroy() {
     app.window_destroyed = 1;
-    plat_shell_open(nullptr, HOME_PAGE);
+    if (HOME_PAGE[0]) plat_shell_open(nullptr, HOME_PAGE);
     plat_delete_surface(app.back_dc);
     app.back_dc = nullptr;
     destroy_menus();

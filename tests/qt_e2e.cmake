@@ -19,7 +19,7 @@ foreach(script ${MIRABO_QT_TESTS})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME qt_${name} COMMAND ${CMAKE_COMMAND} -E env
     MIRABO_EXE=$<TARGET_FILE:mirabo> MIRABO_WM_CLOSE=$<TARGET_FILE:mirabo_wm_close>
-    MIRABO_BUILD_DIR=${CMAKE_BINARY_DIR} CMAKE_COMMAND=${CMAKE_COMMAND}
+    MIRABO_BUILD_DIR=${CMAKE_BINARY_DIR} CMAKE_COMMAND=${CMAKE_COMMAND} MIRABO_HOME_PAGE=${MIRABO_HOME_PAGE}
     bash ${script})
   set_tests_properties(qt_${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 LABELS qt)
 endforeach()

@@ -219,13 +219,11 @@ TEST_F(AppShell, LeftClickInMovingPointsOpensTheBackMenuAndInAMazeAsksForTheNext
     EXPECT_EQ(app.maze_pending, 1);
 }
 
-TEST_F(AppShell, ClosingTheWindowOpensTheHomePageOnceReleasesEverythingAndQuits) {
+TEST_F(AppShell, ClosingTheWindowReleasesEverythingAndQuits) {
     start();
     int menus_before = headless_live_menus();
     headless_send(MSG_CLOSE, 0, 0);
     EXPECT_TRUE(headless_window_destroyed());
-    ASSERT_EQ(headless_shell_requests().size(), 1u);
-    EXPECT_NE(headless_shell_requests()[0].find("mirabo/index.html"), std::string::npos);
     EXPECT_EQ(headless_live_surfaces(), 0) << "the back buffer is released";
     EXPECT_EQ(headless_live_menus(), 0)
         << "the main menu with its " << menus_before - 2 << " submenus, and the back menu, are destroyed";
@@ -240,7 +238,6 @@ TEST_F(AppShell, ExitCommandEndsTheProgramWithoutAFurtherTick) {
     headless_command(500);
     EXPECT_TRUE(headless_window_destroyed());
     EXPECT_EQ(app.tick_count, ticks);
-    EXPECT_EQ(headless_shell_requests().size(), 1u);
     EXPECT_EQ(app_run_loop(), 1);
 }
 

@@ -6,7 +6,6 @@
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/../skip.sh"
-HOME_PAGE_TAIL="mirabo/index.html"
 work=$(mktemp -d /tmp/mirabo-qt-XXXXXX)
 xvfb_pid=""
 program_pid=""
@@ -226,17 +225,20 @@ wait_exit() {
     program_pid=""
 }
 
-# The home page is opened once on every exit. The opener runs on after the program has ended.
-expect_home_page_opened_once() {
-    local count=0
-    for _ in $(seq 100); do
-        count=$(grep -c "$HOME_PAGE_TAIL" "$work/opened" 2>/dev/null || true)
-        if [ "${count:-0}" -gt 0 ]; then break; fi
+# What the program opens on exit: the build's home page (MIRABO_HOME_PAGE) once, or nothing when
+# the build sets none. The opener runs on after the program has ended, so this waits a little.
+# Web addresses only: a test may have opened the help page before.
+expect_home_page_on_exit() {
+    local expected=""
+    if [ -n "${MIRABO_HOME_PAGE:-}" ]; then expected=$MIRABO_HOME_PAGE; fi
+    for _ in $(seq 20); do
+        if grep -q '^http' "$work/opened" 2>/dev/null; then break; fi
         sleep 0.05
     done
-    sleep 0.2
-    count=$(grep -c "$HOME_PAGE_TAIL" "$work/opened" 2>/dev/null || true)
-    [ "$count" = 1 ] || fail "home page opened ${count:-0} times: $(cat "$work/opened" 2>/dev/null)"
+    sleep 0.5
+    local opened
+    opened=$(grep '^http' "$work/opened" 2>/dev/null || true)
+    [ "$opened" = "$expected" ] || fail "on exit the desktop was asked to open '$opened', expected '$expected'"
 }
 
 # [SECTION] reading the screen

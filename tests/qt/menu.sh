@@ -71,5 +71,5 @@ opened=$(printf '%b' "$opened")
 choose "$MAIN_ITEMS"  # 終了
 wait_exit 10
 [ "$exit_code" = 1 ] || fail "終了 ended the program with $exit_code, expected 1"
-expect_home_page_opened_once
+expect_home_page_on_exit
 echo "PASS"

@@ -55,5 +55,5 @@ poll 5 new_item_shown || fail "a left click brought no new item"
 close_window
 wait_exit 10
 [ "$exit_code" = 1 ] || fail "closing the window ended the program with $exit_code, expected 1"
-expect_home_page_opened_once
+expect_home_page_on_exit
 echo "PASS"

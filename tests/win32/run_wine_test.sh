@@ -5,8 +5,8 @@
 #   option gives the program): the exact running title, two menu labels as drawn, the open-file
 #   dialog's title, the reminder's caption and question, and choices that land in the user's
 #   mirabo.ini as the same Shift-JIS bytes; every run ends with exit code 1 after 終了; the first
-#   also takes over the settings an earlier version left in the Windows folder and asks for the
-#   home page on exit;
+#   also takes over the settings an earlier version left in the Windows folder and asks for no web
+#   page on exit (the build sets no home page);
 # - a program folder Shift-JIS cannot spell: the picture, grammars and help page are found, and a
 #   picture chosen in one run is read back and drawn in the next; a file chosen elsewhere whose path
 #   Shift-JIS cannot spell is refused with a message;
@@ -324,9 +324,10 @@ for row in "${code_pages[@]}"; do
     screenshot "$case"
     end_program
     if [ "$name" = 932 ]; then
-        for _ in $(seq 50); do grep -q 'mirabo/index.html$' "$browser_log" 2>/dev/null && break; sleep 0.1; done
-        grep -q 'mirabo/index.html$' "$browser_log" 2>/dev/null ||
-            fail "$case: the home page (…mirabo/index.html) was not asked for on exit"
+        # The build sets no home page: nothing is handed to the browser on exit.
+        sleep 1
+        [ "$(opened_pages | grep -c '^http')" = 0 ] ||
+            fail "$case: asked for a web page on exit: $(opened_pages | grep '^http')"
         setting_is iro 5 || fail "$case: the settings left in the Windows folder (iro=5) were not carried over"
         cmp -s "$old_settings" "$work/old-settings.ini" || fail "$case: the Windows folder's mirabo.ini was changed"
         rm -f "$old_settings"
