@@ -6,6 +6,14 @@ gtest_discover_tests(mirabo_qt_tests
   DISCOVERY_MODE PRE_TEST
   PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60 LABELS qt)
 
+# The program itself over the Qt backend, where a freed menu is freed memory (built and run by the
+# sanitizer run too).
+add_executable(mirabo_qt_program_tests ${CMAKE_CURRENT_SOURCE_DIR}/qt/test_qt_program.cpp)
+target_link_libraries(mirabo_qt_program_tests PRIVATE mirabo_core mirabo_qt GTest::gtest)
+gtest_discover_tests(mirabo_qt_program_tests
+  DISCOVERY_MODE PRE_TEST
+  PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 60 LABELS qt)
+
 # The desktop program end to end: each script in tests/qt starts it under a private X server (Xvfb),
 # drives it with xdotool and reads its screen, settings file and sound output. A script skips
 # (exit code 77) only when Xvfb is missing.
