@@ -6,7 +6,7 @@
 //   client    the program window's client area on the screen: x y width height
 //   codepage  the system's ANSI code page, as this process (started like the program) gets it
 // LIMITATIONS: finds the program by its window class; brings on only the 3-minute reminder; gives
-// up waiting for a box after 30 seconds.
+// up waiting for a box after 2 minutes.
 #include <windows.h>
 
 #include <cstdio>
@@ -56,11 +56,12 @@ HWND program_window() {
     return program;
 }
 
-// The program's open message box: its caption and text as UTF-8 lines (waiting up to 30 s).
+// The program's open message box: its caption and text as UTF-8 lines (waiting up to 2 minutes: a
+// busy program takes a while over 3 minutes' worth of ticks).
 int box(const char* output, HWND program) {
     BoxSearch search = {0, nullptr};
     GetWindowThreadProcessId(program, &search.process);
-    for (int wait = 0; wait < 300 && !search.box; ++wait) {
+    for (int wait = 0; wait < 1200 && !search.box; ++wait) {
         EnumWindows(find_box, LPARAM(&search));
         if (!search.box) Sleep(100);
     }

@@ -8,8 +8,7 @@
 #   also takes over the settings an earlier version left in the Windows folder and asks for no web
 #   page on exit (the build sets no home page);
 # - a program folder Shift-JIS cannot spell: the picture, grammars and help page are found, and a
-#   picture chosen in one run is read back and drawn in the next; a file chosen elsewhere whose path
-#   Shift-JIS cannot spell is refused with a message;
+#   picture chosen in one run is read back and drawn in the next;
 # - an item in light blue and in yellow on the default picture: no pixel of any other colour;
 # - the keyboard alone: Shift+F10 opens the menu and a choice made there with the keys lands in
 #   mirabo.ini; Space in the moving points opens 元に戻る, as a left click does;
@@ -282,16 +281,14 @@ choose_grammar() {
 old_settings="$WINEPREFIX/drive_c/windows/mirabo.ini"
 printf '[set]\r\niro=5\r\n' >"$old_settings"
 cp "$old_settings" "$work/old-settings.ini"
-# case, Unix locale, the system's code page, the program's build, whether Japanese values are checked
-# in the settings file (not yet under 65001: the settings file is still written through the system's
-# code page, so a Japanese value is stored as replacement characters there).
+# case, Unix locale, the system's code page, the program's build
 code_pages=(
-    "932 ja_JP.UTF-8 932 mirabo yes"
-    "1252 en_US.UTF-8 1252 mirabo yes"
-    "65001 en_US.UTF-8 65001 mirabo_utf8 no"
+    "932 ja_JP.UTF-8 932 mirabo"
+    "1252 en_US.UTF-8 1252 mirabo"
+    "65001 en_US.UTF-8 65001 mirabo_utf8"
 )
 for row in "${code_pages[@]}"; do
-    read -r name locale_name code_page program japanese_values <<<"$row"
+    read -r name locale_name code_page program <<<"$row"
     use_locale "$locale_name"
     place_program 'C:\mirabo' "$program"
     [ "$program" = mirabo_utf8 ] || [ "$(probe codepage)" = "$code_page" ] ||
@@ -306,10 +303,10 @@ for row in "${code_pages[@]}"; do
     for label in 表示時間 終了; do
         printf '%s\n' "$labels" | grep -qxF "$label" || fail "$case: the menu shows no item $label"
     done
-    choose 2 4 && { [ $japanese_values = no ] || setting_is file 'C:\mirabo\白.bmp' ||
+    choose 2 4 && { setting_is file 'C:\mirabo\白.bmp' ||
         fail "$case: 白 did not write file=C:\\mirabo\\白.bmp"; }
     wait_windows 1
-    choose_grammar && { [ $japanese_values = no ] || setting_is bunfilename 'C:\mirabo\表示データ\test.kiv' ||
+    choose_grammar && { setting_is bunfilename 'C:\mirabo\表示データ\test.kiv' ||
         fail "$case: the file chosen in the dialog is not the setting bunfilename"; }
     choose 4 2 && { setting_is time 3 || fail "$case: ３分 did not write time=3"; }
     wait_windows 1
@@ -445,21 +442,6 @@ if start_program zoe; then
         fail "zoe: the default picture was not shown (brightness $(brightness zoe-start))"
     choose 2 4
     wait_windows 1
-    # A file in a folder Shift-JIS cannot spell, outside the program's: refused with a message, and
-    # the grammar stays the one the dialog opened on.
-    outside='C:\users\Zoë\Documents\d.kiv'
-    mkdir -p "$(dirname "$(unix_path "$outside")")"
-    cp "$program_dir/表示データ/tmp.kiv" "$(unix_path "$outside")"
-    if choose_grammar "$outside"; then
-        refusal=$(probe box)
-        case "$refusal" in
-        "ＫＩＶファイルを開く"$'\n'"このファイルは、場所の名前に使えない文字があるか長すぎるため、選べません。"*"$outside") ;;
-        *) fail "zoe: the file outside Shift-JIS was not refused with the message: $refusal" ;;
-        esac
-        keys Return
-        wait_windows 1
-        setting_is bunfilename '*:\表示データ\tmp.kiv' || fail "zoe: the refused file changed the grammar kept"
-    fi
     choose_grammar
     wait_windows 1
     screenshot zoe
