@@ -19,6 +19,8 @@ start_program
 wait_window 20
 [ "$(xdotool getwindowfocus)" = "$window" ] || fail "the window does not have the keyboard focus"
 
+screenshot start
+bright=$(brightness start)  # the items over the picture
 items=$(title_items)
 xdotool key space
 wait_items $((items + 1))
@@ -67,7 +69,12 @@ wait_popups 2
 xdotool key Return
 wait_popups 0
 wait_for_setting kuru 1
-screenshot spiral
+# The setting is stored before the window shows the spiral: wait for the spiral's dark screen.
+darker_than_picture() {
+    screenshot spiral
+    [ "$(brightness spiral)" -lt $((bright - 50)) ]
+}
+poll 5 darker_than_picture || fail "the spiral did not show (brightness $(brightness spiral), picture $bright)"
 dark=$(brightness spiral)
 xdotool key Escape
 # The spiral turns on black; the way back shows the background picture again.
@@ -76,6 +83,10 @@ brighter_than_spiral() {
     [ "$(brightness back)" -gt $((dark + 50)) ]
 }
 poll 5 brighter_than_spiral || fail "Escape did not leave the spiral (brightness $dark before, $(brightness back) after)"
+# The way back starts the count again, and the title shows counts once a second: read it once the
+# clock has moved on from the way back.
+leaving=$(title_seconds)
+poll 3 clock_past "$leaving" || fail "the title clock stopped after leaving the spiral"
 items=$(title_items)
 xdotool key space
 wait_items $((items + 1))
