@@ -4,6 +4,7 @@
 // periods below 10 ms are raised to 10 ms, as Windows does.
 #include <QGuiApplication>
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/headless/headless_state.h"
 #include "platform/linux/linux_draw.h"
@@ -86,6 +87,10 @@ bool is_input(uint32_t msg) {
 
 HeadlessState& headless_state() {
     static HeadlessState state;
+    // Destroyed menus are kept until a reset, so that a stale handle is recognised; the menus the last
+    // test leaves are freed when the program ends (before the leak checker looks).
+    static const int menus_freed_at_exit = std::atexit(headless_forget_menus);
+    (void)menus_freed_at_exit;
     return state;
 }
 
