@@ -24,14 +24,7 @@ differing=$(differing_from_picture shown "$folder/奥行き.bmp")
 [ "$differing" -lt 5000 ] || fail "$differing pixels differ from the program's own default picture"
 
 choose 13  # ヘルプ
-for _ in $(seq 100); do
-    if grep -q 'html' "$work/opened" 2>/dev/null; then break; fi
-    sleep 0.05
-done
-# The opener gets a file address; undo its percent escapes to compare.
-opened=$(grep html "$work/opened" | head -n 1 | sed 's/%/\\x/g')
-opened=$(printf '%b' "$opened")
-[ "$opened" = "file://$help_page" ] || fail "ヘルプ opened '$opened', expected the help page $help_page"
+expect_help_page_opened "$help_page"
 
 choose "$MAIN_ITEMS"  # 終了
 wait_exit 10

@@ -241,6 +241,19 @@ expect_home_page_on_exit() {
     [ "$opened" = "$expected" ] || fail "on exit the desktop was asked to open '$opened', expected '$expected'"
 }
 
+# expect_help_page_opened PATH: ヘルプ asked the desktop to open that file (the opener gets a file
+# address; its percent escapes are undone to compare).
+expect_help_page_opened() {
+    for _ in $(seq 100); do
+        if grep -q 'html' "$work/opened" 2>/dev/null; then break; fi
+        sleep 0.05
+    done
+    local opened
+    opened=$(grep html "$work/opened" | head -n 1 | sed 's/%/\\x/g')
+    opened=$(printf '%b' "$opened")
+    [ "$opened" = "file://$1" ] || fail "ヘルプ opened '$opened', expected the help page $1"
+}
+
 # [SECTION] reading the screen
 screenshot() { import -window root "$work/$1.png"; }
 # count_colour PICTURE COLOUR: pixels of exactly that colour

@@ -16,16 +16,7 @@ fail() {
     failures=$((failures + 1))
 }
 
-x86_64-w64-mingw32-g++ --version >/dev/null 2>&1 || skip "the mingw-w64 compiler cannot run here"
-WINE=$(command -v wine64 || true)
-[ -z "$WINE" ] && [ -x /usr/lib/wine/wine64 ] && WINE=/usr/lib/wine/wine64
-[ -z "$WINE" ] && WINE=$(command -v wine || true)
-WINESERVER=$(command -v wineserver || true)
-[ -z "$WINESERVER" ] && [ -x /usr/lib/wine/wineserver ] && WINESERVER=/usr/lib/wine/wineserver
-if [ -z "$WINE" ] || [ -z "$WINESERVER" ] || ! "$WINE" --version >/dev/null 2>&1; then
-    skip "wine64 cannot run here"
-fi
-export WINELOADER=$WINE
+. "$source_dir/tests/win32/wine_tools.sh"
 if ! cmake --build "$work/build" --target mirabo_profile_check -j 2 >"$work/profile-build.log" 2>&1; then
     tail -n 40 "$work/profile-build.log"
     echo "FAIL: cross-building mirabo_profile_check.exe"
