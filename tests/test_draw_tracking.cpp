@@ -177,6 +177,12 @@ const WindowDrawing DRAWINGS[] = {
          plat_blit(w, 4, 2, 40, 40, s, 0, 0, ROP_SRCCOPY);
          plat_delete_surface(s);
      }},
+    {"more line points than are kept as lines",
+     [](PlatSurface* w, DrawTracking*) {
+         std::vector<int> zigzag;
+         for (int i = 0; i < 70000; ++i) zigzag.insert(zigzag.end(), {10 + i % 40, 5 + (i * 7) % 37});
+         plat_polyline(w, zigzag.data(), 70000, RED, 3);
+     }},
     {"inverted",
      [](PlatSurface* w, DrawTracking*) { plat_blit(w, 20, 20, 10, 10, nullptr, 0, 0, ROP_DSTINVERT); }},
     {"text", [](PlatSurface* w,
@@ -192,9 +198,21 @@ TEST_F(DrawTracking, FillingTheWindowAgainCoversEverythingDrawnSince) {
         for (const WindowDrawing& drawing : DRAWINGS) {
             on_window([&](PlatSurface* w) { plat_fill_rect(w, 0, 0, WIDTH, HEIGHT, fill); });
             on_window([&](PlatSurface* w) { drawing.draw(w, this); });
-            on_window([&](PlatSurface* w) { plat_fill_rect(w, -5, -5, WIDTH + 5, HEIGHT + 5, fill); });
+            std::vector<uint32_t> before = window_pixels();
+            std::vector<QRect> shown;
+            on_window([&](PlatSurface* w) {
+                plat_fill_rect(w, -5, -5, WIDTH + 5, HEIGHT + 5, fill);
+                shown = linux_changed_rects(w);
+            });
             EXPECT_EQ(window_pixels(), std::vector<uint32_t>(WIDTH * HEIGHT, fill))
                 << drawing.name << " over " << fill;
+            int unshown = 0;
+            for (int y = 0; y < HEIGHT; ++y)
+                for (int x = 0; x < WIDTH; ++x)
+                    unshown += before[y * WIDTH + x] != fill &&
+                               std::none_of(shown.begin(), shown.end(),
+                                            [&](const QRect& r) { return r.contains(x, y); });
+            EXPECT_EQ(unshown, 0) << drawing.name << " over " << fill;
         }
 }
 
@@ -227,15 +245,11 @@ TEST_F(DrawTracking, TheChangesShownHoldEveryPixelThatChanged) {
     }
 }
 
-// One drawing of a changed-region sequence: a filled box [x0, x1) x [y0, y1), or a thin line from
-// (x0, y0) to (x1, y1), which may change the box from one end point to the other.
+// One drawing of a changed-tiles sequence: a filled box [x0, x1) x [y0, y1) (pen 0), or a line from
+// (x0, y0) to (x1, y1) with a pen that wide.
 struct Mark {
-    bool line;
+    int pen;
     int x0, y0, x1, y1;
-    QRect box() const {
-        if (!line) return QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1));
-        return QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1)));
-    }
 };
 
 struct MarkSequence {
@@ -243,24 +257,25 @@ struct MarkSequence {
     std::vector<Mark> marks;
 };
 
-// Drawn in the engine's order, overlapping and unsorted, as a cross, a circle's box or a maze gives them.
+// Drawn in the engine's order, overlapping and unsorted, as a cross, a circle's box, a maze, the
+// spiral or the moving points give them.
 const MarkSequence MARK_SEQUENCES[] = {
-    {"crossing strips", {{false, 30, 0, 34, HEIGHT}, {false, 0, 20, WIDTH, 24}}},
-    {"strips crossing from below",
-     {{false, 0, 40, WIDTH, 44}, {false, 10, 0, 12, HEIGHT}, {false, 50, 5, 52, 46}}},
-    {"overlapping lines",
-     {{true, 5, 5, 50, 5}, {true, 20, 2, 20, 30}, {true, 40, 30, 10, 30}, {true, 45, 40, 45, 1}}},
+    {"crossing strips", {{0, 30, 0, 34, HEIGHT}, {0, 0, 20, WIDTH, 24}}},
+    {"strips crossing from below", {{0, 0, 40, WIDTH, 44}, {0, 10, 0, 12, HEIGHT}, {0, 50, 5, 52, 46}}},
+    {"overlapping lines", {{1, 5, 5, 50, 5}, {1, 20, 2, 20, 30}, {1, 40, 30, 10, 30}, {1, 45, 40, 45, 1}}},
     {"repeated and nested boxes",
-     {{false, 10, 10, 20, 20}, {false, 10, 10, 20, 20}, {false, 15, 15, 40, 25}, {false, 12, 12, 14, 14}}},
-    {"boxes touching edge to edge", {{false, 0, 0, 10, 10}, {false, 10, 0, 20, 10}, {false, 0, 10, 20, 20}}},
-    {"bottom right to top left", {{false, 50, 40, 60, 45}, {false, 30, 20, 55, 42}, {false, 1, 1, 35, 25}}},
+     {{0, 10, 10, 20, 20}, {0, 10, 10, 20, 20}, {0, 15, 15, 40, 25}, {0, 12, 12, 14, 14}}},
+    {"boxes touching edge to edge", {{0, 0, 0, 10, 10}, {0, 10, 0, 20, 10}, {0, 0, 10, 20, 20}}},
+    {"bottom right to top left", {{0, 50, 40, 60, 45}, {0, 30, 20, 55, 42}, {0, 1, 1, 35, 25}}},
+    {"slanted lines across the window", {{1, 0, 0, 63, 47}, {4, 63, 0, 0, 40}, {4, 5, 47, 60, 30}}},
+    {"scattered points", {{0, 3, 3, 4, 4}, {0, 60, 2, 61, 3}, {0, 31, 47, 32, 48}, {0, 17, 26, 18, 27}}},
 };
 
-// Qt takes a region's rectangles as bands: sorted top to bottom, left to right within a band, each
+// A window system takes rectangles as bands: sorted top to bottom, left to right within a band, each
 // band's rectangles the same height and apart. Anything else breaks its region arithmetic.
-bool valid_bands(const QRegion& region) {
+bool valid_bands(const std::vector<QRect>& rects) {
     QRect before;
-    for (const QRect& r : region) {
+    for (const QRect& r : rects) {
         if (r.isEmpty()) return false;
         if (!before.isNull()) {
             bool same_band = r.top() == before.top() && r.bottom() == before.bottom();
@@ -272,35 +287,48 @@ bool valid_bands(const QRegion& region) {
     return true;
 }
 
-TEST_F(DrawTracking, TheChangedRegionIsTheUnionOfWhatWasDrawnInBandsQtAccepts) {
+TEST_F(DrawTracking, TheChangedTilesHoldWhatWasDrawnAndOnlyTilesItTouchedInBands) {
     for (const MarkSequence& sequence : MARK_SEQUENCES) {
-        QRegion changed;
+        on_window([&](PlatSurface* w) { plat_fill_rect(w, 0, 0, WIDTH, HEIGHT, 0); });
+        std::vector<uint32_t> before = window_pixels();
+        std::vector<QRect> rects;
         on_window([&](PlatSurface* w) {
             for (const Mark& m : sequence.marks) {
-                if (m.line) {
-                    const int xy[] = {m.x0, m.y0, m.x1, m.y1};
-                    plat_polyline(w, xy, 2, GREEN, 1);
-                } else {
+                const int xy[] = {m.x0, m.y0, m.x1, m.y1};
+                if (m.pen > 0)
+                    plat_polyline(w, xy, 2, GREEN, m.pen);
+                else
                     plat_fill_rect(w, m.x0, m.y0, m.x1, m.y1, RED);
-                }
             }
-            changed = linux_changed_region(w);
+            rects = linux_changed_rects(w);
         });
-        EXPECT_TRUE(valid_bands(changed)) << sequence.name;
-        int64_t area = 0;
-        for (const QRect& r : changed) area += int64_t(r.width()) * r.height();
-        int64_t union_area = 0, misplaced = 0;
+        std::vector<uint32_t> after = window_pixels();
+        EXPECT_TRUE(valid_bands(rects)) << sequence.name;
+        auto changed = [&](int x, int y) { return before[y * WIDTH + x] != after[y * WIDTH + x]; };
+        auto covered = [&](int x, int y) {
+            return std::count_if(rects.begin(), rects.end(),
+                                 [&](const QRect& r) { return r.contains(x, y); });
+        };
+        int missed = 0, overlapping = 0, idle_tiles = 0;
         for (int y = 0; y < HEIGHT; ++y)
             for (int x = 0; x < WIDTH; ++x) {
-                bool drawn = std::any_of(sequence.marks.begin(), sequence.marks.end(),
-                                         [&](const Mark& m) { return m.box().contains(x, y); });
-                union_area += drawn;
-                misplaced += changed.contains(QPoint(x, y)) != drawn;
+                missed += changed(x, y) && covered(x, y) == 0;
+                overlapping += covered(x, y) > 1;
             }
-        EXPECT_EQ(misplaced, 0) << sequence.name;
-        EXPECT_EQ(area, union_area) << sequence.name << ": rectangles overlap";
-        // What the window system's repaint does with it: the rest of the window keeps what it showed.
-        EXPECT_TRUE((QRegion(0, 0, WIDTH, HEIGHT) - changed).intersected(changed).isEmpty()) << sequence.name;
+        // Every tile shown holds a changed pixel: a line is not shown by its box.
+        for (int ty = 0; ty < HEIGHT; ty += LINUX_CHANGED_TILE)
+            for (int tx = 0; tx < WIDTH; tx += LINUX_CHANGED_TILE) {
+                if (covered(tx, ty) == 0) continue;
+                bool any = false;
+                for (int y = ty; y < std::min(HEIGHT, ty + LINUX_CHANGED_TILE); ++y)
+                    for (int x = tx; x < std::min(WIDTH, tx + LINUX_CHANGED_TILE); ++x)
+                        any = any || changed(x, y);
+                idle_tiles += !any;
+            }
+        EXPECT_EQ(missed, 0) << sequence.name;
+        EXPECT_EQ(overlapping, 0) << sequence.name;
+        EXPECT_EQ(idle_tiles, 0) << sequence.name;
+        for (const QRect& r : rects) EXPECT_TRUE(QRect(0, 0, WIDTH, HEIGHT).contains(r)) << sequence.name;
     }
 }
 

@@ -60,19 +60,46 @@ void clip_range(int64_t* begin, int64_t* end, int64_t limit) {
 
 using Canvas = LinuxCanvas;
 
+// Marks the tiles of [left, right) x [top, bottom), which lies on the image and is not empty.
+void mark_changed(LinuxChangedTiles* tiles, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    const int64_t first = left >> LINUX_CHANGED_TILE_SHIFT, last = (right - 1) >> LINUX_CHANGED_TILE_SHIFT;
+    for (int64_t r = top >> LINUX_CHANGED_TILE_SHIFT; r <= (bottom - 1) >> LINUX_CHANGED_TILE_SHIFT; ++r) {
+        uint64_t* row = &tiles->bits[size_t(r * tiles->words_per_row)];
+        for (int64_t w = first >> 6; w <= last >> 6; ++w) {
+            uint64_t mask = ~uint64_t(0);
+            if (w == first >> 6) mask &= ~uint64_t(0) << (first & 63);
+            if (w == last >> 6) mask &= ~uint64_t(0) >> (63 - (last & 63));
+            row[w] |= mask;
+        }
+    }
+}
+
 void fill_span(const Canvas& canvas, int64_t y, int64_t x_begin, int64_t x_end, QRgb rgb) {
     clip_range(&x_begin, &x_end, canvas.width);
     if (y < 0 || y >= canvas.height || x_begin >= x_end) return;
     std::fill(canvas.row(y) + x_begin, canvas.row(y) + x_end, rgb);
+    if (canvas.changed)
+        mark_changed(canvas.changed, canvas.left + x_begin, canvas.top + y, canvas.left + x_end,
+                     canvas.top + y + 1);
+}
+
+void set_pixel(const Canvas& canvas, int64_t x, int64_t y, QRgb rgb) {
+    canvas.row(y)[x] = rgb;
+    if (canvas.changed)
+        mark_changed(canvas.changed, canvas.left + x, canvas.top + y, canvas.left + x + 1,
+                     canvas.top + y + 1);
 }
 
 // [SECTION] what drawing changed
 
-// A window surface's changes for showing are kept as a few rectangles; more are merged.
+// A window surface's changes shown as a region hand over at most this many rectangles; more become
+// their bounding box.
 constexpr size_t SHOWN_RECTS_MAX = 16;
-// A window image's drawing since its last fill with one colour, rectangle by rectangle; beyond this
-// many they become their bounding box.
+// A window image's drawing since its last fill with one colour: boxes, beyond this many their
+// bounding box; lines kept as lines, so that the next fill paints exactly their pixels again, up to
+// this many points in all, then their boxes.
 constexpr size_t DRAWN_RECTS_MAX = 4096;
+constexpr size_t DRAWN_LINE_POINTS_MAX = 65536;
 
 }  // namespace
 
@@ -86,6 +113,8 @@ struct LinuxFillRecord {
     qint64 key = 0;
     QRgb colour = 0;
     std::vector<QRect> drawn;
+    std::vector<LinuxKeptLine> lines;
+    size_t line_points = 0;
 };
 
 namespace {
@@ -120,18 +149,35 @@ void add_merged(std::vector<QRect>* rects, const QRect& rect, size_t most) {
     rects->assign(1, all);
 }
 
+// The window image's fill record, when it is still valid after the drawing just done; our own drawing
+// keeps it so.
+LinuxFillRecord* record_after_drawing(PlatSurface* surface) {
+    LinuxFillRecord* record = surface->window && surface->fill_record && surface->fill_record->valid
+                                  ? surface->fill_record
+                                  : nullptr;
+    if (record) record->key = surface->image->cacheKey();
+    return record;
+}
+
 // Notes that drawing on the surface changed [left, right) x [top, bottom) (clipped to the image).
 void note_drawn(PlatSurface* surface, int64_t left, int64_t top, int64_t right, int64_t bottom) {
     if (!surface->window) return;
-    LinuxFillRecord* record =
-        surface->fill_record && surface->fill_record->valid ? surface->fill_record : nullptr;
-    if (record) record->key = surface->image->cacheKey();
+    LinuxFillRecord* record = record_after_drawing(surface);
     clip_range(&left, &right, surface->image->width());
     clip_range(&top, &bottom, surface->image->height());
     if (left >= right || top >= bottom) return;
-    QRect rect((int)left, (int)top, (int)(right - left), (int)(bottom - top));
-    add_merged(&surface->changed, rect, SHOWN_RECTS_MAX);
-    if (record) add_merged(&record->drawn, rect, DRAWN_RECTS_MAX);
+    mark_changed(&surface->changed, left, top, right, bottom);
+    if (record)
+        add_merged(&record->drawn, QRect((int)left, (int)top, (int)(right - left), (int)(bottom - top)),
+                   DRAWN_RECTS_MAX);
+}
+
+// A canvas on a window surface's image that notes the spans it fills as changed: lines note exactly
+// the tiles they cross, where their boxes would take in much of the screen.
+Canvas noting_canvas(PlatSurface* surface) {
+    Canvas canvas(surface->image);
+    if (surface->window) canvas.changed = &surface->changed;
+    return canvas;
 }
 
 // True when every pixel of the window's image has this colour already (filled whole with it, nothing
@@ -139,15 +185,31 @@ void note_drawn(PlatSurface* surface, int64_t left, int64_t top, int64_t right, 
 // window just cleared to black before it draws its walls.
 bool all_of_colour(const PlatSurface* surface, QRgb rgb) {
     const LinuxFillRecord* record = surface->window ? surface->fill_record : nullptr;
-    return record && record->valid && record->colour == rgb && record->drawn.empty();
+    return record && record->valid && record->colour == rgb && record->drawn.empty() && record->lines.empty();
 }
 
-// The box a line segment can touch with its pen (a thin line stays within its end points), with a
-// pixel to spare for a wide one.
-void note_segment(PlatSurface* surface, const int* from, int pen_width) {
+// Keeps a line just drawn on a window's image (in its coordinates) for the next fill: as itself, or as
+// the boxes its segments can touch with the pen once too many points are kept (a thin line stays
+// within its end points; a wide one gets a pixel to spare).
+void record_line(PlatSurface* surface, std::vector<int> xy, QRgb rgb, int pen_width) {
+    LinuxFillRecord* record = record_after_drawing(surface);
+    if (!record) return;
+    if (record->line_points + xy.size() / 2 <= DRAWN_LINE_POINTS_MAX) {
+        record->line_points += xy.size() / 2;
+        record->lines.push_back({std::move(xy), rgb, pen_width});
+        return;
+    }
     int64_t reach = pen_width <= 1 ? 0 : pen_width / 2 + 2;
-    note_drawn(surface, std::min(from[0], from[2]) - reach, std::min(from[1], from[3]) - reach,
-               std::max(from[0], from[2]) + reach + 1, std::max(from[1], from[3]) + reach + 1);
+    for (size_t k = 0; k + 3 < xy.size(); k += 2) {
+        int64_t left = std::min(xy[k], xy[k + 2]) - reach, right = std::max(xy[k], xy[k + 2]) + reach + 1;
+        int64_t top = std::min(xy[k + 1], xy[k + 3]) - reach,
+                bottom = std::max(xy[k + 1], xy[k + 3]) + reach + 1;
+        clip_range(&left, &right, surface->image->width());
+        clip_range(&top, &bottom, surface->image->height());
+        if (left < right && top < bottom)
+            add_merged(&record->drawn, QRect((int)left, (int)top, (int)(right - left), (int)(bottom - top)),
+                       DRAWN_RECTS_MAX);
+    }
 }
 
 // [SECTION] lines and ellipses
@@ -176,7 +238,7 @@ void thin_line(const Canvas& canvas, int x0, int y0, int x1, int y1, QRgb rgb) {
     for (int64_t i = first; i <= last; ++i) {
         int64_t x = x_major ? x0 + i * step_x : x0 + offset * step_x;
         int64_t y = x_major ? y0 + offset * step_y : y0 + i * step_y;
-        if (x >= 0 && x < canvas.width && y >= 0 && y < canvas.height) canvas.row(y)[x] = rgb;
+        if (x >= 0 && x < canvas.width && y >= 0 && y < canvas.height) set_pixel(canvas, x, y, rgb);
         remainder += 2 * minor;  // minor <= steps: the offset grows by at most one
         if (remainder >= divisor) ++offset, remainder -= divisor;
     }
@@ -359,18 +421,75 @@ void linux_note_drawn(PlatSurface* surface, int64_t left, int64_t top, int64_t r
 // [SECTION] surfaces
 
 PlatSurface* linux_window_surface(QImage* image, PlatWindow* window) {
-    return new PlatSurface{image, QImage(), window};
+    PlatSurface* surface = new PlatSurface{image, QImage(), window};
+    LinuxChangedTiles& tiles = surface->changed;
+    tiles.width = image->width();
+    tiles.height = image->height();
+    tiles.words_per_row = ((tiles.width + LINUX_CHANGED_TILE - 1) / LINUX_CHANGED_TILE + 63) / 64;
+    tiles.bits.assign(
+        size_t(tiles.words_per_row * ((tiles.height + LINUX_CHANGED_TILE - 1) / LINUX_CHANGED_TILE)), 0);
+    return surface;
 }
 
 void linux_release_window_surface(PlatSurface* surface) { delete surface; }
 
-// The rectangles overlap and come in drawing order; QRegion::setRects would take them as the sorted,
-// disjoint bands it expects and build a broken region (Qt's Wayland backing store then clears parts
-// of the window to transparent). A union builds the bands.
+namespace {
+
+// The first column from `from` on whose bit is `set`, or `end`.
+int64_t next_column(const uint64_t* row, int64_t from, int64_t end, bool set) {
+    while (from < end) {
+        uint64_t word = row[from >> 6] ^ (set ? 0 : ~uint64_t(0));
+        word &= ~uint64_t(0) << (from & 63);
+        if (word) return std::min(end, (from & ~int64_t(63)) + __builtin_ctzll(word));
+        from = (from & ~int64_t(63)) + 64;
+    }
+    return end;
+}
+
+}  // namespace
+
+std::vector<QRect> linux_changed_rects(const PlatSurface* surface) {
+    std::vector<QRect> rects;
+    if (!surface || surface->changed.bits.empty()) return rects;
+    const LinuxChangedTiles& tiles = surface->changed;
+    const int64_t words = tiles.words_per_row, columns = words * 64;
+    const int64_t rows = int64_t(tiles.bits.size()) / words;
+    const uint64_t* band_row = nullptr;  // the tiles of the band the last rectangles belong to
+    size_t band_begin = 0;
+    for (int64_t r = 0; r < rows; ++r) {
+        const uint64_t* row = &tiles.bits[size_t(r * words)];
+        const int top = int(r * LINUX_CHANGED_TILE);
+        const int bottom = int(std::min<int64_t>(top + LINUX_CHANGED_TILE, tiles.height));
+        if (std::all_of(row, row + words, [](uint64_t w) { return w == 0; })) {
+            band_row = nullptr;
+            continue;
+        }
+        if (band_row && std::equal(row, row + words, band_row)) {
+            for (size_t i = band_begin; i < rects.size(); ++i) rects[i].setBottom(bottom - 1);
+            continue;
+        }
+        band_row = row;
+        band_begin = rects.size();
+        for (int64_t c = next_column(row, 0, columns, true); c < columns;) {
+            int64_t end = next_column(row, c, columns, false);
+            const int left = int(c * LINUX_CHANGED_TILE);
+            const int right = int(std::min<int64_t>(end * LINUX_CHANGED_TILE, tiles.width));
+            rects.emplace_back(left, top, right - left, bottom - top);
+            c = next_column(row, end, columns, true);
+        }
+    }
+    return rects;
+}
+
 QRegion linux_changed_region(const PlatSurface* surface) {
+    const std::vector<QRect> rects = linux_changed_rects(surface);
+    if (rects.size() > SHOWN_RECTS_MAX) {
+        QRect all;
+        for (const QRect& r : rects) all |= r;
+        return QRegion(all);
+    }
     QRegion region;
-    if (surface)
-        for (const QRect& rect : surface->changed) region += rect;
+    for (const QRect& r : rects) region += r;
     return region;
 }
 
@@ -409,22 +528,23 @@ void plat_fill_rect(PlatSurface* surface, int left, int top, int right, int bott
     bool whole = surface->window && left <= 0 && top <= 0 && right >= canvas.width && bottom >= canvas.height;
     LinuxFillRecord* record = whole ? surface->fill_record : nullptr;
     if (record && record->valid && record->colour == rgb) {
-        // Filled whole with this colour before: only what was drawn since needs it again.
-        std::vector<QRect> drawn;
-        drawn.swap(record->drawn);
-        for (const QRect& r : drawn) {
+        // Filled whole with this colour before: only what was drawn since needs it again, and a line
+        // drawn again in this colour paints exactly the pixels it painted.
+        LinuxFillRecord drawn = std::move(*record);
+        Canvas noting = noting_canvas(surface);
+        for (const QRect& r : drawn.drawn)
             for (int64_t y = r.top(); y <= r.bottom(); ++y)
-                fill_span(canvas, y, r.left(), r.right() + 1, rgb);
-            add_merged(&surface->changed, r, SHOWN_RECTS_MAX);
-        }
-        record->key = surface->image->cacheKey();
+                fill_span(noting, y, r.left(), r.right() + 1, rgb);
+        for (const LinuxKeptLine& line : drawn.lines)
+            draw_polyline(noting, line.xy.data(), int(line.xy.size() / 2), rgb, line.pen_width);
+        *record = LinuxFillRecord{true, surface->image->cacheKey(), rgb, {}, {}, 0};
         return;
     }
     int64_t y_begin = top, y_end = bottom;
     clip_range(&y_begin, &y_end, canvas.height);
     for (int64_t y = y_begin; y < y_end; ++y) fill_span(canvas, y, left, right, rgb);
     note_drawn(surface, left, top, right, bottom);
-    if (record) *record = LinuxFillRecord{true, surface->image->cacheKey(), rgb, {}};
+    if (record) *record = LinuxFillRecord{true, surface->image->cacheKey(), rgb, {}, {}, 0};
 }
 
 void plat_set_pixel(PlatSurface* surface, int x, int y, Colour colour) {
@@ -474,8 +594,9 @@ void plat_polyline(PlatSurface* surface, const int* xy_pairs, int points, Colour
         return;
     }
     if (!drawable(surface) || all_of_colour(surface, linux_rgb(colour))) return;
-    draw_polyline(Canvas(surface->image), xy_pairs, points, linux_rgb(colour), pen_width);
-    for (int i = 0; i + 1 < points; ++i) note_segment(surface, xy_pairs + 2 * i, pen_width);
+    draw_polyline(noting_canvas(surface), xy_pairs, points, linux_rgb(colour), pen_width);
+    if (surface->window)
+        record_line(surface, std::vector<int>(xy_pairs, xy_pairs + 2 * points), linux_rgb(colour), pen_width);
 }
 
 // [SECTION] copies
@@ -627,9 +748,9 @@ bool blit_from_pending(PlatSurface* dest, int x, int y, int width, int height, P
     if (lines_only) {
         plat_fill_rect(dest, int(x + i_begin), int(y + j_begin), int(x + i_end), int(y + j_end), 0);
         // Drawn on the copied part alone, so that nothing outside it is touched.
-        QImage* image = dest->image;
-        Canvas part(image);
-        part.bits = part.row(y + j_begin) + x + i_begin;
+        Canvas part = noting_canvas(dest);
+        part.left = x + i_begin, part.top = y + j_begin;
+        part.bits = part.row(part.top) + part.left;
         part.width = i_end - i_begin, part.height = j_end - j_begin;
         int64_t shift_x = -source_x - i_begin, shift_y = -source_y - j_begin;  // source to part
         for (const LinuxKeptLine& line : content.lines) {
@@ -637,12 +758,10 @@ bool blit_from_pending(PlatSurface* dest, int x, int y, int width, int height, P
             for (size_t k = 0; k < moved.size(); k += 2)
                 moved[k] = int(moved[k] + shift_x), moved[k + 1] = int(moved[k + 1] + shift_y);
             draw_polyline(part, moved.data(), int(moved.size() / 2), line.rgb, line.pen_width);
-            for (size_t k = 0; k + 3 < line.xy.size(); k += 2) {
-                const int segment[4] = {int(line.xy[k] + x - source_x), int(line.xy[k + 1] + y - source_y),
-                                        int(line.xy[k + 2] + x - source_x),
-                                        int(line.xy[k + 3] + y - source_y)};
-                note_segment(dest, segment, line.pen_width);
-            }
+            // Kept where it lies on the window: drawn again whole, it paints what the part showed of it.
+            for (size_t k = 0; k < moved.size(); k += 2)
+                moved[k] = int(moved[k] + part.left), moved[k + 1] = int(moved[k + 1] + part.top);
+            if (dest->window) record_line(dest, std::move(moved), line.rgb, line.pen_width);
         }
         return true;
     }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRegion>
+#include <cstdint>
 #include <vector>
 
 #include "platform/platform.h"
@@ -30,12 +31,24 @@ struct LinuxPendingContent {
 
 struct LinuxFillRecord;  // what was drawn on a window's image since it was last filled whole
 
+// What drawing on a window surface changed, as tiles of LINUX_CHANGED_TILE pixels square: fine enough
+// that thin lines or scattered points over the whole screen (the spiral, the moving points) come out
+// as little more than themselves, coarse enough that showing them takes thousands of rectangles at
+// most, not millions. One bit per tile, row by row.
+constexpr int LINUX_CHANGED_TILE_SHIFT = 3;
+constexpr int LINUX_CHANGED_TILE = 1 << LINUX_CHANGED_TILE_SHIFT;
+struct LinuxChangedTiles {
+    int64_t width = 0, height = 0;  // of the image, in pixels
+    int64_t words_per_row = 0;
+    std::vector<uint64_t> bits;
+};
+
 struct PlatSurface {
     QImage* image;                     // the pixels drawn on: own_pixels, or a window's image owned elsewhere
     QImage own_pixels;                 // a memory surface's pixels, once it has them
     PlatWindow* window;                // the window whose image this is; null for a memory surface
     LinuxPendingContent pending = {};  // a memory surface's content while it has no pixels
-    std::vector<QRect> changed = {};   // a window surface: what its drawing changed, for showing
+    LinuxChangedTiles changed = {};    // a window surface: what its drawing changed, for showing
     LinuxFillRecord* fill_record = nullptr;  // a window surface: its image's record, once looked up
 };
 
@@ -47,8 +60,12 @@ struct PlatPicture {
 // linux_release_window_surface. It is not counted by linux_live_surfaces.
 PlatSurface* linux_window_surface(QImage* image, PlatWindow* window);
 void linux_release_window_surface(PlatSurface* surface);
-// What drawing through a window surface changed on the window's image (a few rectangles, which may
-// reach beyond what really changed).
+// What drawing through a window surface changed on the window's image, whole tiles, as rectangles in
+// the bands a window system takes: sorted top to bottom, apart and left to right within a band, every
+// rectangle of a band as high as the band. Neighbouring rows of tiles that change alike share a band.
+std::vector<QRect> linux_changed_rects(const PlatSurface* surface);
+// The same as a region of at most a few rectangles (their bounding box when there are more), for a
+// window system that handles every rectangle on its own.
 QRegion linux_changed_region(const PlatSurface* surface);
 
 int linux_live_surfaces();  // memory surfaces created by plat_create_surface and not deleted
@@ -76,6 +93,10 @@ struct LinuxCanvas {
     QRgb* bits;
     int64_t stride;  // pixels from one row to the next
     int64_t width, height;
+    // Where spans filled on a window's image are noted as changed (null: noted by the caller), and
+    // where bits[0] lies on that image.
+    LinuxChangedTiles* changed = nullptr;
+    int64_t left = 0, top = 0;
     explicit LinuxCanvas(QImage* image)
         : bits(reinterpret_cast<QRgb*>(image->bits())),
           stride(image->bytesPerLine() / (int64_t)sizeof(QRgb)),
