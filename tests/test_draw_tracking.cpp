@@ -316,12 +316,12 @@ TEST_F(DrawTracking, TheChangedTilesHoldWhatWasDrawnAndOnlyTilesItTouchedInBands
                 overlapping += covered(x, y) > 1;
             }
         // Every tile shown holds a changed pixel: a line is not shown by its box.
-        for (int ty = 0; ty < HEIGHT; ty += LINUX_CHANGED_TILE)
-            for (int tx = 0; tx < WIDTH; tx += LINUX_CHANGED_TILE) {
+        for (int ty = 0; ty < HEIGHT; ty += LINUX_CHANGED_TILE_HEIGHT)
+            for (int tx = 0; tx < WIDTH; tx += LINUX_CHANGED_TILE_WIDTH) {
                 if (covered(tx, ty) == 0) continue;
                 bool any = false;
-                for (int y = ty; y < std::min(HEIGHT, ty + LINUX_CHANGED_TILE); ++y)
-                    for (int x = tx; x < std::min(WIDTH, tx + LINUX_CHANGED_TILE); ++x)
+                for (int y = ty; y < std::min(HEIGHT, ty + LINUX_CHANGED_TILE_HEIGHT); ++y)
+                    for (int x = tx; x < std::min(WIDTH, tx + LINUX_CHANGED_TILE_WIDTH); ++x)
                         any = any || changed(x, y);
                 idle_tiles += !any;
             }

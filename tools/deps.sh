@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config python3 zip
   libgtest-dev libbenchmark-dev
-  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libasound2-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
+  qt6-base-dev qt6-qpa-plugins qt6-translations-l10n libasound2-dev libfreetype-dev libfontconfig-dev libxcb-shm0-dev
+  fonts-ipafont-gothic
   xvfb xauth xdotool x11-utils imagemagick
   weston qt6-wayland
   dpkg-dev lintian desktop-file-utils appstream

@@ -62,8 +62,10 @@ using Canvas = LinuxCanvas;
 
 // Marks the tiles of [left, right) x [top, bottom), which lies on the image and is not empty.
 void mark_changed(LinuxChangedTiles* tiles, int64_t left, int64_t top, int64_t right, int64_t bottom) {
-    const int64_t first = left >> LINUX_CHANGED_TILE_SHIFT, last = (right - 1) >> LINUX_CHANGED_TILE_SHIFT;
-    for (int64_t r = top >> LINUX_CHANGED_TILE_SHIFT; r <= (bottom - 1) >> LINUX_CHANGED_TILE_SHIFT; ++r) {
+    const int64_t first = left >> LINUX_CHANGED_TILE_WIDTH_SHIFT,
+                  last = (right - 1) >> LINUX_CHANGED_TILE_WIDTH_SHIFT;
+    for (int64_t r = top >> LINUX_CHANGED_TILE_HEIGHT_SHIFT;
+         r <= (bottom - 1) >> LINUX_CHANGED_TILE_HEIGHT_SHIFT; ++r) {
         uint64_t* row = &tiles->bits[size_t(r * tiles->words_per_row)];
         for (int64_t w = first >> 6; w <= last >> 6; ++w) {
             uint64_t mask = ~uint64_t(0);
@@ -292,6 +294,7 @@ void round_dot_insets(WidePen* pen) {
 
 void round_dot(const WidePen& pen, int64_t x, int64_t y) {
     int64_t left = x - pen.width / 2, top = y - pen.width / 2;
+    if (left >= pen.canvas.width || left + pen.width <= 0) return;
     int64_t j_begin = -top, j_end = pen.canvas.height - top;
     clip_range(&j_begin, &j_end, pen.width);
     for (int64_t j = j_begin; j < j_end; ++j)
@@ -304,6 +307,38 @@ int64_t floor_divide(__int128 numerator, int64_t denominator) {  // denominator 
     return (int64_t)(quotient - (numerator % denominator < 0));
 }
 
+// Where an edge from a to b (a above b) crosses the rows [a_y, b_y): on each row the first whole x at
+// or right of the edge, a_x - floor(-(y - a_y) (b_x - a_x) / (b_y - a_y)), walked from row to row by
+// quotient and remainder, so that only the first row divides.
+struct EdgeWalk {
+    int64_t top = 0, bottom = 0;  // a level edge crosses no row
+    int64_t x = 0, height = 1;
+    int64_t quotient = 0, remainder = 0, step_quotient = 0, step_remainder = 0;
+};
+
+EdgeWalk edge_walk(const int64_t* a, const int64_t* b, int64_t first_row) {
+    if (a[1] > b[1]) std::swap(a, b);
+    EdgeWalk e;
+    if (a[1] == b[1]) return e;
+    e.top = a[1], e.bottom = b[1], e.x = a[0], e.height = b[1] - a[1];
+    const int64_t dx = b[0] - a[0];
+    const __int128 start = -(__int128)(std::max(first_row, a[1]) - a[1]) * dx;
+    e.quotient = floor_divide(start, e.height);
+    e.remainder = (int64_t)(start - (__int128)e.quotient * e.height);
+    e.step_quotient = floor_divide(-(__int128)dx, e.height);
+    e.step_remainder = -dx - e.step_quotient * e.height;
+    return e;
+}
+
+// The crossing on the row the walk stands at, then one row down.
+int64_t next_crossing(EdgeWalk* e) {
+    const int64_t crossing = e->x - e->quotient;
+    e->quotient += e->step_quotient;
+    e->remainder += e->step_remainder;
+    if (e->remainder >= e->height) ++e->quotient, e->remainder -= e->height;
+    return crossing;
+}
+
 // A four-cornered polygon filled as the system fills polygon regions: the pixel (x, y) belongs
 // when the point (x, y), its top-left corner, lies inside, left and top edges included, right and
 // bottom edges excluded. Crossings of each row are paired in x order (alternate filling).
@@ -311,16 +346,17 @@ void fill_quadrilateral(const WidePen& pen, const int64_t (*corner)[2]) {
     int64_t top = corner[0][1], bottom = corner[0][1];
     for (int i = 1; i < 4; ++i) top = std::min(top, corner[i][1]), bottom = std::max(bottom, corner[i][1]);
     clip_range(&top, &bottom, pen.canvas.height);
+    EdgeWalk edges[4];
+    for (int i = 0; i < 4; ++i) edges[i] = edge_walk(corner[i], corner[(i + 1) % 4], top);
     for (int64_t y = top; y < bottom; ++y) {
         int64_t crossing[4];
         int count = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int64_t* a = corner[i];
-            const int64_t* b = corner[(i + 1) % 4];
-            if (a[1] > b[1]) std::swap(a, b);
-            if (y < a[1] || y >= b[1]) continue;  // also skips level edges
-            // The first whole x at or right of the edge on this row.
-            crossing[count++] = a[0] - floor_divide(-(__int128)(y - a[1]) * (b[0] - a[0]), b[1] - a[1]);
+        for (EdgeWalk& e : edges)
+            if (y >= e.top && y < e.bottom) crossing[count++] = next_crossing(&e);
+        if (count == 2) {  // every row of a band but where it turns on itself
+            fill_span(pen.canvas, y, std::min(crossing[0], crossing[1]), std::max(crossing[0], crossing[1]),
+                      pen.rgb);
+            continue;
         }
         for (int i = 1; i < count; ++i)  // at most four: sorted in place
             for (int j = i; j > 0 && crossing[j - 1] > crossing[j]; --j)
@@ -340,6 +376,8 @@ int64_t rounded_half(double extent) { return (int64_t)std::floor(extent / 2 + 0.
 void segment_band(const WidePen& pen, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     int64_t dx = x1 - x0, dy = y1 - y0, half = pen.width / 2;
     if (dx == 0 && dy == 0) return;
+    // A band wholly beside the image (much of a spiral larger than the window) has no row to walk.
+    if (std::min(x0, x1) - pen.width >= pen.canvas.width || std::max(x0, x1) + pen.width < 0) return;
     if (dy == 0) {
         for (int64_t y = y0 - half; y < y0 - half + pen.width; ++y)
             fill_span(pen.canvas, y, std::min(x0, x1), std::max(x0, x1), pen.rgb);
@@ -425,9 +463,10 @@ PlatSurface* linux_window_surface(QImage* image, PlatWindow* window) {
     LinuxChangedTiles& tiles = surface->changed;
     tiles.width = image->width();
     tiles.height = image->height();
-    tiles.words_per_row = ((tiles.width + LINUX_CHANGED_TILE - 1) / LINUX_CHANGED_TILE + 63) / 64;
-    tiles.bits.assign(
-        size_t(tiles.words_per_row * ((tiles.height + LINUX_CHANGED_TILE - 1) / LINUX_CHANGED_TILE)), 0);
+    tiles.words_per_row = ((tiles.width + LINUX_CHANGED_TILE_WIDTH - 1) / LINUX_CHANGED_TILE_WIDTH + 63) / 64;
+    tiles.bits.assign(size_t(tiles.words_per_row *
+                             ((tiles.height + LINUX_CHANGED_TILE_HEIGHT - 1) / LINUX_CHANGED_TILE_HEIGHT)),
+                      0);
     return surface;
 }
 
@@ -458,8 +497,8 @@ std::vector<QRect> linux_changed_rects(const PlatSurface* surface) {
     size_t band_begin = 0;
     for (int64_t r = 0; r < rows; ++r) {
         const uint64_t* row = &tiles.bits[size_t(r * words)];
-        const int top = int(r * LINUX_CHANGED_TILE);
-        const int bottom = int(std::min<int64_t>(top + LINUX_CHANGED_TILE, tiles.height));
+        const int top = int(r * LINUX_CHANGED_TILE_HEIGHT);
+        const int bottom = int(std::min<int64_t>(top + LINUX_CHANGED_TILE_HEIGHT, tiles.height));
         if (std::all_of(row, row + words, [](uint64_t w) { return w == 0; })) {
             band_row = nullptr;
             continue;
@@ -472,8 +511,8 @@ std::vector<QRect> linux_changed_rects(const PlatSurface* surface) {
         band_begin = rects.size();
         for (int64_t c = next_column(row, 0, columns, true); c < columns;) {
             int64_t end = next_column(row, c, columns, false);
-            const int left = int(c * LINUX_CHANGED_TILE);
-            const int right = int(std::min<int64_t>(end * LINUX_CHANGED_TILE, tiles.width));
+            const int left = int(c * LINUX_CHANGED_TILE_WIDTH);
+            const int right = int(std::min<int64_t>(end * LINUX_CHANGED_TILE_WIDTH, tiles.width));
             rects.emplace_back(left, top, right - left, bottom - top);
             c = next_column(row, end, columns, true);
         }

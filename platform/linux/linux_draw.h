@@ -31,12 +31,14 @@ struct LinuxPendingContent {
 
 struct LinuxFillRecord;  // what was drawn on a window's image since it was last filled whole
 
-// What drawing on a window surface changed, as tiles of LINUX_CHANGED_TILE pixels square: fine enough
-// that thin lines or scattered points over the whole screen (the spiral, the moving points) come out
-// as little more than themselves, coarse enough that showing them takes thousands of rectangles at
-// most, not millions. One bit per tile, row by row.
-constexpr int LINUX_CHANGED_TILE_SHIFT = 3;
-constexpr int LINUX_CHANGED_TILE = 1 << LINUX_CHANGED_TILE_SHIFT;
+// What drawing on a window surface changed, as tiles of 8 x 2 pixels: fine enough that thin lines or
+// scattered points over the whole screen (the spiral, the moving points) come out as little more than
+// themselves. The X server copies what is shown row by row, and starting a row costs it far more than
+// the few pixels in it: tiles two rows high keep a lone point from costing eight rows, and eight wide
+// keep the rectangles of a line few. One bit per tile, row by row.
+constexpr int LINUX_CHANGED_TILE_WIDTH_SHIFT = 3, LINUX_CHANGED_TILE_HEIGHT_SHIFT = 1;
+constexpr int LINUX_CHANGED_TILE_WIDTH = 1 << LINUX_CHANGED_TILE_WIDTH_SHIFT;
+constexpr int LINUX_CHANGED_TILE_HEIGHT = 1 << LINUX_CHANGED_TILE_HEIGHT_SHIFT;
 struct LinuxChangedTiles {
     int64_t width = 0, height = 0;  // of the image, in pixels
     int64_t words_per_row = 0;

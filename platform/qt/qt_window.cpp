@@ -5,10 +5,11 @@
 // The program measures and draws in device pixels everywhere; where the window system scales windows
 // itself (Wayland at a desktop scale of 2), the window's coordinates are converted at this seam.
 // LIMITATIONS: one thread; key presses of the keys in the table below only; class names compare
-// exactly. Under X11 the program draws straight into Qt's backing store of the window, which follows the
-// window's size (a resize drops what was drawn, and the program repaints as it is told to on a resize);
-// elsewhere its drawing surface keeps the size the window had when it was first drawn on (the client area
-// beyond it stays black). Popup menus open at the pointer in Qt's own coordinates, which are not converted.
+// exactly. Under X11 the program draws straight into pixels it shares with the X server (or, where the
+// server cannot share them, into Qt's backing store of the window), which follow the window's size (a
+// resize drops what was drawn, and the program repaints as it is told to on a resize); elsewhere its
+// drawing surface keeps the size the window had when it was first drawn on (the client area beyond it
+// stays black). Popup menus open at the pointer in Qt's own coordinates, which are not converted.
 #include <QApplication>
 #include <QBackingStore>
 #include <QCloseEvent>
@@ -32,6 +33,7 @@
 #include "platform/linux/linux_draw.h"
 #include "platform/linux/linux_text.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/qt_x11_image.h"
 
 namespace {
 
@@ -140,6 +142,8 @@ struct PlatWindow {
     WindowProc proc = nullptr;
     QImage image;  // what the program drew on the window while it draws on an image of its own
     bool drawing_in_store = false;  // the program draws straight into Qt's backing store (drawing_image)
+    bool shares_pixels = false;     // the window shows pixels shared with the X server, not Qt's
+    X11Image* shared = nullptr;     // those pixels, once drawn on
     int open_surfaces = 0;          // drawing surfaces of the window now held
     WindowWidget* widget = nullptr;
     std::vector<std::pair<int, QTimer*>> timers;  // by timer id
@@ -159,8 +163,23 @@ class WindowWidget : public QWidget {
         setPalette(black);
     }
 
+    // Qt paints nothing of a window that shows shared pixels, and keeps no backing store for it.
+    QPaintEngine* paintEngine() const override {
+        return window_->shares_pixels ? nullptr : QWidget::paintEngine();
+    }
+
    protected:
     void paintEvent(QPaintEvent* event) override {
+        if (window_->shares_pixels) {
+            // The window system's request in Qt's units; the pixels are the window's own.
+            const qreal ratio = pixel_ratio(this);
+            std::vector<QRect> bands;
+            for (const QRect& r : event->region())
+                bands.push_back(
+                    QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect());
+            if (window_->shared) x11_image_show(window_->shared, bands);
+            return;
+        }
         if (window_->drawing_in_store) return;  // the backing store holds the program's drawing itself
         // The image holds device pixels; at a scale each one lands on one pixel of the window's buffer.
         QPainter painter(this);
@@ -248,6 +267,19 @@ QImage* store_image(PlatWindow* window) {
 // 3840 x 2160 screen takes 33 MB); until then, or where the store cannot serve, an image of the
 // window's own, which the widget shows when it paints. What was drawn on that one moves over.
 QImage* drawing_image(PlatWindow* window) {
+    if (window->shares_pixels) {
+        const QSize size = device_size(window->widget);
+        X11Image*& shared = window->shared;
+        if (shared && x11_image_pixels(shared)->size() != size && window->open_surfaces == 0) {
+            x11_image_destroy(shared);
+            shared = nullptr;
+        }
+        if (!shared) shared = x11_image_create(window->widget, size);
+        if (shared) return x11_image_pixels(shared);
+        // The server would not take them after all: Qt paints the window from here on.
+        window->shares_pixels = false;
+        window->widget->setAttribute(Qt::WA_PaintOnScreen, false);
+    }
     QImage* store = store_image(window);
     if (store) {
         if (!window->drawing_in_store && !window->image.isNull()) {
@@ -404,6 +436,8 @@ PlatWindow* plat_create_window(const char* class_name, const char* title, int x,
     window->widget->winId();  // the native window exists from now on, so its exposures can be watched
     if (QWindow* handle = window->widget->windowHandle())
         handle->installEventFilter(new ExposeWatcher(window, window->widget));
+    window->shares_pixels = x11_image_possible(window->widget);
+    if (window->shares_pixels) window->widget->setAttribute(Qt::WA_PaintOnScreen);
 
     if (window->proc(window, MSG_CREATE, 0, 0) == -1) {
         plat_destroy_window(window);
@@ -473,6 +507,9 @@ void plat_destroy_window(PlatWindow* window) {
     for (auto& [id, timer] : window->timers) delete timer;
     window->timers.clear();
     remove_queued(window);
+    x11_image_destroy(window->shared);
+    window->shared = nullptr;
+    window->shares_pixels = false;
     // Dialogs owned by the window go with it; their callers hold guarded pointers.
     delete window->widget;
     window->widget = nullptr;
@@ -549,19 +586,26 @@ PlatSurface* plat_get_window_surface(PlatWindow* window) {
     static QImage nowhere(1, 1, QImage::Format_RGB32);  // drawing without a window goes nowhere
     if (!window || window->destroyed) return linux_window_surface(&nowhere, nullptr);
     QImage* image = drawing_image(window);
-    // The X server may still be reading what was shown last; the store waits for it before we write.
-    if (window->drawing_in_store && window->open_surfaces++ == 0)
-        window->widget->backingStore()->beginPaint(QRegion(image->rect()));
+    // The X server may still be reading what was shown last; we wait for it before we write.
+    if (window->open_surfaces++ == 0) {
+        if (window->shared) x11_image_wait(window->shared);
+        if (window->drawing_in_store) window->widget->backingStore()->beginPaint(QRegion(image->rect()));
+    }
     return linux_window_surface(image, window);
 }
 
 void plat_release_window_surface(PlatWindow* window, PlatSurface* surface) {
-    QRegion changed = linux_changed_region(surface);
-    linux_release_window_surface(surface);
-    if (!window || window->destroyed) return;
-    if (window->drawing_in_store && window->open_surfaces > 0 && --window->open_surfaces == 0)
+    if (!window || window->destroyed) {
+        linux_release_window_surface(surface);
+        return;
+    }
+    if (window->open_surfaces > 0 && --window->open_surfaces == 0 && window->drawing_in_store)
         window->widget->backingStore()->endPaint();
-    show_drawing(window, changed);
+    if (window->shared)
+        x11_image_show(window->shared, linux_changed_rects(surface));
+    else
+        show_drawing(window, linux_changed_region(surface));
+    linux_release_window_surface(surface);
 }
 
 PlatSurface* plat_begin_paint(PlatWindow* window) {

@@ -42,11 +42,14 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 SETTINGS="$XDG_CONFIG_HOME/mirabo/mirabo.ini"
 
 # Starts Xvfb on a free display number and points DISPLAY at it; skips the test without Xvfb.
+# XVFB_ARGS: further arguments for it (words).
 start_display() {
     if ! command -v Xvfb >/dev/null; then
         skip "Xvfb is not installed"
     fi
-    Xvfb -displayfd 3 -screen 0 "${SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+    rm -f "$work/display"
+    # shellcheck disable=SC2086
+    Xvfb -displayfd 3 -screen 0 "${SCREEN:-1024x768x24}" -nolisten tcp -noreset ${XVFB_ARGS:-} 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 200); do
         if [ -s "$work/display" ]; then break; fi
