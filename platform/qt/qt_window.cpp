@@ -262,10 +262,12 @@ QImage* store_image(PlatWindow* window) {
     return image;
 }
 
-// The image the program's drawing on the window goes to. Once Qt's backing store of the window is
-// ready that is the store itself, so the window's pixels are held once, not twice (an image of a
-// 3840 x 2160 screen takes 33 MB); until then, or where the store cannot serve, an image of the
-// window's own, which the widget shows when it paints. What was drawn on that one moves over.
+// The image the program's drawing on the window goes to: under X11 with MIT-SHM, pixels shared with
+// the X server, of the window's size (made anew when it changes, between drawings). Otherwise, once
+// Qt's backing store of the window is ready, the store itself, so the window's pixels are held once,
+// not twice (an image of a 3840 x 2160 screen takes 33 MB); until then, or where the store cannot
+// serve, an image of the window's own, which the widget shows when it paints. What was drawn on that
+// one moves over.
 QImage* drawing_image(PlatWindow* window) {
     if (window->shares_pixels) {
         const QSize size = device_size(window->widget);
