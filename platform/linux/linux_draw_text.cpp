@@ -13,6 +13,10 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QString>
 #include <algorithm>
 #include <string>
@@ -65,6 +69,39 @@ bool find_font_file(std::string* file, int* index) {
     return found;
 }
 
+// FreeType's reader of the font file. FreeType would map the whole file, and every glyph read
+// through a mapping brings the pages around it into memory too (64 KB a glyph): a few hundred
+// characters of a 6 MB Japanese font kept megabytes resident. Read this way, only the tables
+// FreeType keeps (the character map, the metrics) and the glyph being drawn take memory.
+unsigned long read_font(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    if (count == 0) return offset > stream->size ? 1 : 0;  // a seek: 0 means it is possible
+    ssize_t got = pread(int(stream->descriptor.value), buffer, count, off_t(offset));
+    return got > 0 ? (unsigned long)got : 0;
+}
+
+// The face read from the file through read_font; false when it cannot be opened as a font.
+bool open_face(TextFont& font, const std::string& file, int index) {
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    if (fd < 0) return false;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return false;
+    }
+    FT_Stream stream = new FT_StreamRec{};
+    stream->size = (unsigned long)status.st_size;
+    stream->descriptor.value = fd;
+    stream->read = read_font;
+    FT_Open_Args args = {};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    if (FT_Open_Face(font.library, &args, index, &font.face) == 0) return true;
+    font.face = nullptr;
+    delete stream;
+    close(fd);
+    return false;
+}
+
 // Opened at the first text and never closed, as nothing here may be torn down at exit.
 TextFont& text_font() {
     static TextFont& font = *new TextFont;
@@ -73,9 +110,8 @@ TextFont& text_font() {
         opened = true;
         std::string file;
         int index = 0;
-        if (find_font_file(&file, &index) && FT_Init_FreeType(&font.library) == 0 &&
-            FT_New_Face(font.library, file.c_str(), index, &font.face) != 0)
-            font.face = nullptr;
+        if (find_font_file(&file, &index) && FT_Init_FreeType(&font.library) == 0)
+            open_face(font, file, index);
     }
     return font;
 }
