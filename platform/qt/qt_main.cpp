@@ -6,8 +6,11 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +56,14 @@ std::string command_line(int argc, char** argv) {
     return utf8_to_cp932(line);
 }
 
+// Read as PNG only: asked to guess, or even to confirm a named format, Qt loads every image format
+// plugin (and the libraries behind them) to ask each whether it reads the file.
+QImage read_png(const QString& path) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,7 +85,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);  // the program ends through its own quit message
     QApplication::setApplicationName(QStringLiteral("mirabo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("mirabo"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/mirabo.png")));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(read_png(QStringLiteral(":/mirabo.png")))));
     if (probe) xcb_disconnect(probe);
     // The buttons of dialogs speak the desktop's language, as Windows' own dialogs do.
     QTranslator qt_texts;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The desktop window: it shows with its running title and clock, covers the screen in screen pixels
-# (even when the desktop asks Qt to scale), shows the background picture with an item on it, repaints
-# from the background when the window system shows it anew, and the close button ends the program;
-# all of it with pixels shared with the X server, also where Qt scales the window, and through Qt's
-# backing store where the server has no MIT-SHM (a remote display).
+# (even when the desktop asks Qt to scale), carries the program's icon, shows the background picture
+# with an item on it, repaints from the background when the window system shows it anew, and the
+# close button ends the program; all of it with pixels shared with the X server, also where Qt scales
+# the window, and through Qt's backing store where the server has no MIT-SHM (a remote display).
 . "$(dirname "$0")/lib.sh"
 
 # The window's pixels: with the X server's shared memory (MIT-SHM), the program shows its drawing
@@ -23,6 +23,8 @@ check_window() {
 
     geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
     [ "$geometry" = 1024x768 ] || fail "$1: window is $geometry, expected the whole screen 1024x768 in screen pixels"
+    xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (128 x 128)' ||
+        fail "$1: the window offers the desktop no icon of the program (128 x 128)"
 
     first=$(title_seconds)
     poll 5 clock_past "$first" || fail "$1: the title clock stood still at $first s"
