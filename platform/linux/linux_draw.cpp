@@ -87,9 +87,11 @@ void fill_span(const Canvas& canvas, int64_t y, int64_t x_begin, int64_t x_end, 
 
 void set_pixel(const Canvas& canvas, int64_t x, int64_t y, QRgb rgb) {
     canvas.row(y)[x] = rgb;
-    if (canvas.changed)
-        mark_changed(canvas.changed, canvas.left + x, canvas.top + y, canvas.left + x + 1,
-                     canvas.top + y + 1);
+    if (!canvas.changed) return;
+    const int64_t column = (canvas.left + x) >> LINUX_CHANGED_TILE_WIDTH_SHIFT;
+    const int64_t tile_row = (canvas.top + y) >> LINUX_CHANGED_TILE_HEIGHT_SHIFT;
+    canvas.changed->bits[size_t(tile_row * canvas.changed->words_per_row + (column >> 6))] |=
+        uint64_t(1) << (column & 63);
 }
 
 // [SECTION] what drawing changed
@@ -190,22 +192,23 @@ bool all_of_colour(const PlatSurface* surface, QRgb rgb) {
     return record && record->valid && record->colour == rgb && record->drawn.empty() && record->lines.empty();
 }
 
-// Keeps a line just drawn on a window's image (in its coordinates) for the next fill: as itself, or as
-// the boxes its segments can touch with the pen once too many points are kept (a thin line stays
-// within its end points; a wide one gets a pixel to spare).
-void record_line(PlatSurface* surface, std::vector<int> xy, QRgb rgb, int pen_width) {
+// Keeps a line just drawn on a window's image (in its coordinates) for the next fill: a wide line as
+// itself (its segments' boxes would take in much of the screen), a thin one, or a wide one once too
+// many points are kept, as the boxes its segments can touch with the pen (a thin line stays within
+// its end points, and the maze's walls are their boxes; a wide one gets a pixel to spare).
+void record_line(PlatSurface* surface, const int* xy, int points, QRgb rgb, int pen_width) {
     LinuxFillRecord* record = record_after_drawing(surface);
     if (!record) return;
-    if (record->line_points + xy.size() / 2 <= DRAWN_LINE_POINTS_MAX) {
-        record->line_points += xy.size() / 2;
-        record->lines.push_back({std::move(xy), rgb, pen_width});
+    if (pen_width > 1 && record->line_points + size_t(points) <= DRAWN_LINE_POINTS_MAX) {
+        record->line_points += size_t(points);
+        record->lines.push_back({std::vector<int>(xy, xy + 2 * points), rgb, pen_width});
         return;
     }
     int64_t reach = pen_width <= 1 ? 0 : pen_width / 2 + 2;
-    for (size_t k = 0; k + 3 < xy.size(); k += 2) {
-        int64_t left = std::min(xy[k], xy[k + 2]) - reach, right = std::max(xy[k], xy[k + 2]) + reach + 1;
-        int64_t top = std::min(xy[k + 1], xy[k + 3]) - reach,
-                bottom = std::max(xy[k + 1], xy[k + 3]) + reach + 1;
+    for (int k = 0; k + 1 < points; ++k) {
+        const int* from = xy + 2 * k;
+        int64_t left = std::min(from[0], from[2]) - reach, right = std::max(from[0], from[2]) + reach + 1;
+        int64_t top = std::min(from[1], from[3]) - reach, bottom = std::max(from[1], from[3]) + reach + 1;
         clip_range(&left, &right, surface->image->width());
         clip_range(&top, &bottom, surface->image->height());
         if (left < right && top < bottom)
@@ -237,13 +240,24 @@ void thin_line(const Canvas& canvas, int x0, int y0, int x1, int y1, QRgb rgb) {
     const int64_t divisor = 2 * steps;
     __int128 numerator = (__int128)2 * first * minor + steps;
     int64_t offset = (int64_t)(numerator / divisor), remainder = (int64_t)(numerator % divisor);
+    // A level or upright line (the maze's walls) notes its tiles at once, a slanted one pixel by pixel.
+    Canvas walk = canvas;
+    if (minor == 0) walk.changed = nullptr;
     for (int64_t i = first; i <= last; ++i) {
         int64_t x = x_major ? x0 + i * step_x : x0 + offset * step_x;
         int64_t y = x_major ? y0 + offset * step_y : y0 + i * step_y;
-        if (x >= 0 && x < canvas.width && y >= 0 && y < canvas.height) set_pixel(canvas, x, y, rgb);
+        if (x >= 0 && x < canvas.width && y >= 0 && y < canvas.height) set_pixel(walk, x, y, rgb);
         remainder += 2 * minor;  // minor <= steps: the offset grows by at most one
         if (remainder >= divisor) ++offset, remainder -= divisor;
     }
+    if (minor != 0 || !canvas.changed) return;
+    int64_t left = x_major ? x0 + first * step_x : x0, right = x_major ? x0 + last * step_x : x0;
+    int64_t top = x_major ? y0 : y0 + first * step_y, bottom = x_major ? y0 : y0 + last * step_y;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    if (left >= 0 && right < canvas.width && top >= 0 && bottom < canvas.height)
+        mark_changed(canvas.changed, canvas.left + left, canvas.top + top, canvas.left + right + 1,
+                     canvas.top + bottom + 1);
 }
 
 // The pixels [*low, *high] whose centres lie within half of centre; at least the one or two nearest
@@ -303,6 +317,10 @@ void round_dot(const WidePen& pen, int64_t x, int64_t y) {
 }
 
 int64_t floor_divide(__int128 numerator, int64_t denominator) {  // denominator > 0
+    if (numerator == (int64_t)numerator) {  // the usual case, without the slow wide division
+        int64_t n = (int64_t)numerator;
+        return n / denominator - (n % denominator < 0);
+    }
     __int128 quotient = numerator / denominator;
     return (int64_t)(quotient - (numerator % denominator < 0));
 }
@@ -634,8 +652,7 @@ void plat_polyline(PlatSurface* surface, const int* xy_pairs, int points, Colour
     }
     if (!drawable(surface) || all_of_colour(surface, linux_rgb(colour))) return;
     draw_polyline(noting_canvas(surface), xy_pairs, points, linux_rgb(colour), pen_width);
-    if (surface->window)
-        record_line(surface, std::vector<int>(xy_pairs, xy_pairs + 2 * points), linux_rgb(colour), pen_width);
+    if (surface->window) record_line(surface, xy_pairs, points, linux_rgb(colour), pen_width);
 }
 
 // [SECTION] copies
@@ -800,7 +817,8 @@ bool blit_from_pending(PlatSurface* dest, int x, int y, int width, int height, P
             // Kept where it lies on the window: drawn again whole, it paints what the part showed of it.
             for (size_t k = 0; k < moved.size(); k += 2)
                 moved[k] = int(moved[k] + part.left), moved[k + 1] = int(moved[k + 1] + part.top);
-            if (dest->window) record_line(dest, std::move(moved), line.rgb, line.pen_width);
+            if (dest->window)
+                record_line(dest, moved.data(), int(moved.size() / 2), line.rgb, line.pen_width);
         }
         return true;
     }
