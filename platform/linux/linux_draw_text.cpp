@@ -230,6 +230,9 @@ GlyphMask render_mask(const char* bytes, int count, int64_t width, int height) {
         }
     }
     mask.row_begin.push_back(uint32_t(mask.runs.size()));
+    // Masks are kept: without the spare room a growing vector leaves (up to as much again).
+    mask.row_begin.shrink_to_fit();
+    mask.runs.shrink_to_fit();
     return mask;
 }
 
