@@ -2,6 +2,7 @@
 #include "platform/qt/qt_x11_image.h"
 
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -35,6 +36,16 @@ xcb_connection_t* x11_connection() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
+}
+
+// Memory is handed over as a file, which only a local socket carries: a display reached over the
+// network (ssh's forwarding) keeps to Qt's way.
+bool local_server(xcb_connection_t* connection) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    return getsockname(xcb_get_file_descriptor(connection), reinterpret_cast<sockaddr*>(&address), &length) ==
+               0 &&
+           address.ss_family == AF_UNIX;
 }
 
 bool shm_takes_files(xcb_connection_t* connection) {
@@ -75,7 +86,7 @@ bool rgb32_layout(xcb_connection_t* connection, xcb_window_t window) {
 
 bool x11_image_possible(QWidget* widget) {
     xcb_connection_t* connection = x11_connection();
-    return connection && shm_takes_files(connection) &&
+    return connection && local_server(connection) && shm_takes_files(connection) &&
            rgb32_layout(connection, xcb_window_t(widget->winId()));
 }
 

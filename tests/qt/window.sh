@@ -14,6 +14,8 @@ shares_pixels() { grep -q 'memfd:mirabo-window' "/proc/$program_pid/maps"; }
 # whether the program should share its pixels with the server there (yes or no).
 check_window() {
     XVFB_ARGS=$2 start_display
+    # As ssh's forwarding reaches a display: through a network socket.
+    if [ -n "${TCP_DISPLAY:-}" ]; then export DISPLAY="127.0.0.1$DISPLAY"; fi
     # A red circle held at one of the four points until a click: easy to find and to locate.
     write_settings mozi=0 iro=1 iroset=0 mode=0 timerand=0 timeend=40000 mozidai=1
     start_program
@@ -76,5 +78,6 @@ check_window() {
 
 check_window "shared pixels" "" yes
 check_window "no MIT-SHM" "-extension MIT-SHM" no
+TCP_DISPLAY=1 check_window "over the network" "-listen tcp" no
 QT_SCALE_FACTOR=2 check_window "scaled by Qt" "" yes
 echo "PASS"
