@@ -104,8 +104,11 @@ struct AppState {
     Point star_points[STAR_COUNT];  // places of the moving points
 
     // [SECTION] content
-    char word_text[WORD_MAX][WORD_BYTES];  // the word list's first column
-    char word_note[WORD_MAX][WORD_BYTES];  // the word list's second column (shown by the idiom item)
+    // The word list's fields one after another, each NUL-ended: a list takes the memory of its own
+    // bytes, not WORD_BYTES for every field. Read through word_text and word_note.
+    char word_pool[2 * WORD_MAX * WORD_BYTES];
+    int32_t word_text_at[WORD_MAX];  // offset in word_pool of each entry's first column
+    int32_t word_note_at[WORD_MAX];  // offset in word_pool of each entry's second column (the idiom item's)
     int word_count;
     char grammar_text[GRAMMAR_BYTES];          // grammar file image, cut into NUL-ended lines in place
     uint32_t grammar_size;                     // bytes of the file in grammar_text

@@ -18,6 +18,10 @@ constexpr int EXPANSION_MAX_INSERTED_BYTES = 1 << 20;  // bytes brought in by re
 
 // [SECTION] word list
 void load_word_list();
+void parse_word_list(const char* image);  // the list from a NUL-ended file image, as load_word_list reads it
+// An entry's first and second column; "" for a row the list does not have.
+const char* word_text(int row);
+const char* word_note(int row);
 // Reads a file followed by at least 65,520 zero bytes into a new block (free with std::free); a file
 // larger than FILE_IMAGE_MAX_BYTES is read up to that size. Returns the count of bytes read, -1 when
 // the file cannot be opened, -2 when no block can be had.

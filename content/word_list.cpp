@@ -1,4 +1,4 @@
-// word_list.cpp: the word list beside the program, read once at start-up into word_text and word_note.
+// word_list.cpp: the word list beside the program, read once at start-up into the word pool.
 // LIMITATIONS: only the first WORD_BYTES bytes of a line are parsed; a text part is cut to 255 bytes.
 #include <cstdlib>
 #include <cstring>
@@ -11,27 +11,33 @@ namespace {
 
 char line_buffer[LINE_BYTES];
 
-// Splits a line at its first '{' byte into text and note. The word-list format splits byte by byte, not
-// by character: the second byte of ボ (0x83 0x7B) splits a line too, so list files avoid such text.
-void store_entry(int row, const char* line) {
-    char* text = app.word_text[row];
-    char* note = app.word_note[row];
-    int brace = -1;
-    for (int i = 0; i < WORD_BYTES; ++i) {
-        if (line[i] == '{') {
-            text[i] = 0;
-            brace = i;
+// Adds one NUL-ended field of `length` bytes to the pool; its offset there.
+int32_t pool_field(int32_t* used, const char* bytes, int length) {
+    int32_t at = *used;
+    std::memcpy(app.word_pool + at, bytes, size_t(length));
+    app.word_pool[at + length] = 0;
+    *used = at + length + 1;
+    return at;
+}
+
+// Splits a line at its first '{' byte into text and note, each at most WORD_BYTES - 1 bytes, so an
+// entry never takes more than 2 * WORD_BYTES of the pool. The word-list format splits byte by byte,
+// not by character: the second byte of ボ (0x83 0x7B) splits a line too, so list files avoid such text.
+void store_entry(int row, const char* line, int32_t* used) {
+    int brace = -1, text_length = 0;
+    while (text_length < WORD_BYTES && line[text_length]) {
+        if (line[text_length] == '{') {
+            brace = text_length;
             break;
         }
-        text[i] = line[i];
-        if (!line[i]) break;
+        ++text_length;
     }
-    text[WORD_BYTES - 1] = 0;  // a text of 256 bytes or more has no room for its NUL otherwise
-    note[0] = 0;
-    if (brace < 0) return;
-    int length = 0;
-    for (int i = brace + 1; i < WORD_BYTES && line[i]; ++i) note[length++] = line[i];
-    note[length] = 0;
+    if (text_length > WORD_BYTES - 1) text_length = WORD_BYTES - 1;
+    app.word_text_at[row] = pool_field(used, line, text_length);
+    int note_length = 0;
+    if (brace >= 0)
+        while (brace + 1 + note_length < WORD_BYTES && line[brace + 1 + note_length]) ++note_length;
+    app.word_note_at[row] = pool_field(used, line + brace + 1, note_length);
 }
 
 }  // namespace
@@ -75,14 +81,27 @@ void load_word_list() {
     path_beside_program(path, "", "mirabo", ".dat");
     char* image = nullptr;
     if (read_file_image(path, &image) < 0) return;
+    parse_word_list(image);
+    std::free(image);
+}
+
+void parse_word_list(const char* image) {
     const char* cursor = image;
     int count = 0;
+    int32_t used = 0;
     // An empty line ends the list; so does the end of the data, which leaves the line empty too.
     while (count < WORD_MAX) {
         read_line(&cursor, line_buffer);
         if (!line_buffer[0]) break;
-        store_entry(count++, line_buffer);
+        store_entry(count++, line_buffer, &used);
     }
     app.word_count = count;
-    std::free(image);
+}
+
+const char* word_text(int row) {
+    return row >= 0 && row < app.word_count && row < WORD_MAX ? app.word_pool + app.word_text_at[row] : "";
+}
+
+const char* word_note(int row) {
+    return row >= 0 && row < app.word_count && row < WORD_MAX ? app.word_pool + app.word_note_at[row] : "";
 }

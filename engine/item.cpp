@@ -132,7 +132,7 @@ void show_hiragana(PlatSurface* window, int s) {
 const char* random_note() {
     int count = app.word_count < WORD_MAX ? app.word_count : WORD_MAX;
     if (count <= 0) return "";  // nothing to choose from: an item without characters
-    return app.word_note[next_random() % count];
+    return word_note(next_random() % count);
 }
 
 void show_idiom(PlatSurface* window, int s) {

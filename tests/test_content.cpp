@@ -123,12 +123,9 @@ TEST_F(Content, WordListLinesSplitAtTheFirstBraceByte) {
     for (const Case& c : cases) {
         load_words(c.bytes);
         EXPECT_EQ(app.word_count, c.count) << c.name;
-        EXPECT_EQ(std::string(app.word_text[c.row]), c.text) << c.name;
-        EXPECT_EQ(std::string(app.word_note[c.row]), c.note) << c.name;
-        if (c.count < WORD_MAX) {
-            EXPECT_TRUE(app.word_text[c.count][0] == 0 && app.word_note[c.count][0] == 0)
-                << c.name << ": row after";
-        }
+        EXPECT_EQ(std::string(word_text(c.row)), c.text) << c.name;
+        EXPECT_EQ(std::string(word_note(c.row)), c.note) << c.name;
+        EXPECT_TRUE(word_text(c.count)[0] == 0 && word_note(c.count)[0] == 0) << c.name << ": row after";
     }
 }
 
@@ -726,13 +723,13 @@ TEST_F(ShippedContent, WordListHoldsEnoughDistinctFourCharacterNotes) {
 
     std::set<std::string> notes;
     for (int i = 0; i < app.word_count; ++i) {
-        const unsigned char* note = reinterpret_cast<const unsigned char*>(app.word_note[i]);
-        bool four_wide = std::strlen(app.word_note[i]) == 8;
+        const unsigned char* note = reinterpret_cast<const unsigned char*>(word_note(i));
+        bool four_wide = std::strlen(word_note(i)) == 8;
         for (int c = 0; four_wide && c < 8; c += 2)
             four_wide =
                 is_lead_byte(note[c]) && note[c + 1] >= 0x40 && note[c + 1] != 0x7F && note[c + 1] <= 0xFC;
-        EXPECT_TRUE(four_wide) << "entry " << i << " (" << app.word_text[i] << ")";
-        EXPECT_TRUE(notes.insert(app.word_note[i]).second) << "entry " << i << " repeats a note";
+        EXPECT_TRUE(four_wide) << "entry " << i << " (" << word_text(i) << ")";
+        EXPECT_TRUE(notes.insert(word_note(i)).second) << "entry " << i << " repeats a note";
     }
 }
 

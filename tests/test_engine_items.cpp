@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/random.h"
+#include "content/content.h"
 #include "test_engine_support.h"
 
 namespace {
@@ -21,11 +22,7 @@ void set_single_segment(const std::string& segment) {
     app.segment_index = 0;
 }
 
-void set_single_note(const std::string& note) {
-    std::fill(std::begin(app.word_note[0]), std::end(app.word_note[0]), '\0');
-    std::copy(note.begin(), note.end(), app.word_note[0]);
-    app.word_count = 1;
-}
+void set_single_note(const std::string& note) { parse_word_list(("{" + note).c_str()); }
 
 std::string repeated(const std::string& text, int times) {
     std::string out;
@@ -337,11 +334,7 @@ TEST_F(Items, AFixedSeedGivesTheSameItemsFromDrawsInAFixedOrder) {
         start_with("mode=1\ntimerand=1\niroset=1\n");
         app.mozi = c.mozi;
         const std::string notes[3] = {cp932("一期一会"), cp932("温故知新"), cp932("花鳥風月")};
-        for (int i = 0; i < 3; ++i) {
-            std::fill(std::begin(app.word_note[i]), std::end(app.word_note[i]), '\0');
-            std::copy(notes[i].begin(), notes[i].end(), app.word_note[i]);
-        }
-        app.word_count = 3;
+        parse_word_list(("{" + notes[0] + "\r\n{" + notes[1] + "\r\n{" + notes[2]).c_str());
         int s = app.item_size;
         int width = c.mozi == 2 ? 8 * s : 2 * s;
         bool centred = c.mozi == 0 || c.mozi == 4;

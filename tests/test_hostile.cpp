@@ -151,8 +151,8 @@ TEST_F(Hostile, RandomBytesAsWordListShowOnlyWhatFitsTheTable) {
     start_guarded("random word list");
     EXPECT_EQ(app.word_count, WORD_MAX);
     for (int row = 0; row < app.word_count; ++row) {
-        ASSERT_NE(std::memchr(app.word_text[row], 0, WORD_BYTES), nullptr) << row;
-        ASSERT_NE(std::memchr(app.word_note[row], 0, WORD_BYTES), nullptr) << row;
+        ASSERT_LT(std::strlen(word_text(row)), size_t(WORD_BYTES)) << row;
+        ASSERT_LT(std::strlen(word_note(row)), size_t(WORD_BYTES)) << row;
     }
     guarded("idioms", [] { headless_command(503); });
     run_items("idioms from random bytes", 600);

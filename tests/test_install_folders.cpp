@@ -169,7 +169,7 @@ TEST_F(InstallFolders, DataIsReadFromTheInstallFolderAndNeverFromAMangledOrCutNa
         std::error_code ignored;
         std::filesystem::remove(settings_path(), ignored);
         start();
-        EXPECT_STREQ(app.word_text[0], "real");
+        EXPECT_STREQ(word_text(0), "real");
         EXPECT_STREQ(pick_alternative("[main]"), "real default grammar");
         EXPECT_EQ(headless_pixel(app.back_dc, 1, 1), make_colour(0, 128, 0));
 

@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     load_word_list();
     FUZZ_CHECK(app.word_count >= 0 && app.word_count <= WORD_MAX);
     for (int row = 0; row < app.word_count; ++row) {
-        FUZZ_CHECK(std::memchr(app.word_text[row], 0, WORD_BYTES) != nullptr);
-        FUZZ_CHECK(std::memchr(app.word_note[row], 0, WORD_BYTES) != nullptr);
+        FUZZ_CHECK(std::strlen(word_text(row)) < size_t(WORD_BYTES));
+        FUZZ_CHECK(std::strlen(word_note(row)) < size_t(WORD_BYTES));
     }
     return 0;
 }

@@ -5,9 +5,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/random.h"
+#include "content/content.h"
 #include "engine/engine.h"
 #include "maze/maze.h"
 #include "tests/test_files.h"
@@ -156,8 +158,7 @@ void scene_wide_window_idioms() {
             app.base_size = client_width / 50;
             app.item_size = (large + 1) * app.base_size;
             const char idiom[] = "\x9f\x54\x91\x93\x94\xc9\x96\xce";  // 鬱蒼繁茂: dense strokes
-            std::snprintf(app.word_note[0], sizeof app.word_note[0], "%s", idiom);
-            app.word_count = 1;
+            parse_word_list((std::string("{") + idiom).c_str());
             show_new_item();
             char name[32];
             std::snprintf(name, sizeof name, "idiom_%d_%s", client_width, large ? "large" : "normal");
