@@ -81,7 +81,14 @@ int main(int argc, char** argv) {
     unsetenv("QT_SCALE_FACTOR");
     unsetenv("QT_SCREEN_SCALE_FACTORS");
 
+    // Qt's GTK platform theme (GNOME and other GTK desktops) starts GTK to read the desktop's colours
+    // and fonts, and GTK would load the system's OpenGL driver with it (with Mesa's, LLVM: over 50 MB
+    // resident) though nothing here draws through GTK. A user's own GDK_GL is kept; ours holds only
+    // while Qt starts, so the programs opened later (the help page's browser) get the environment as
+    // the program got it.
+    const bool gdk_gl_ours = !std::getenv("GDK_GL") && setenv("GDK_GL", "disable", 0) == 0;
     QApplication application(argc, argv);
+    if (gdk_gl_ours) unsetenv("GDK_GL");
     QApplication::setQuitOnLastWindowClosed(false);  // the program ends through its own quit message
     QApplication::setApplicationName(QStringLiteral("mirabo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("mirabo"));

@@ -16,7 +16,7 @@ done
 for picture in "$decoy"/*.bmp; do convert -size 64x64 xc:red "BMP3:$picture"; done
 help_page="$folder/はじめにお読みください.html"
 
-start_program "$folder/mirabo"
+GDK_GL=always start_program "$folder/mirabo"  # a user's own GDK setting, which the program keeps
 wait_window 20
 sleep 1
 screenshot shown
@@ -25,6 +25,7 @@ differing=$(differing_from_picture shown "$folder/奥行き.bmp")
 
 choose 13  # ヘルプ
 expect_help_page_opened "$help_page"
+expect_opener_gdk_gl always
 
 choose "$MAIN_ITEMS"  # 終了
 wait_exit 10

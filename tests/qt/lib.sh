@@ -33,6 +33,8 @@ export XDG_CONFIG_HOME="$work/config" HOME="$work/home" XDG_RUNTIME_DIR="$work/r
 mkdir -p "$XDG_CONFIG_HOME/mirabo" "$HOME" "$work/bin"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 printf '#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' "$work/opened" > "$work/bin/xdg-open"
+# The opener also notes the GDK_GL it ran with: the program sets one only for GTK inside Qt.
+printf 'printf "%%s\\n" "${GDK_GL-(unset)}" >> "%s"\n' "$work/opener_gdk_gl" >> "$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID BROWSER DEFAULT_BROWSER
@@ -255,6 +257,14 @@ expect_help_page_opened() {
     opened=$(grep html "$work/opened" | head -n 1 | sed 's/%/\\x/g')
     opened=$(printf '%b' "$opened")
     [ "$opened" = "file://$1" ] || fail "ヘルプ opened '$opened', expected the help page $1"
+}
+
+# expect_opener_gdk_gl VALUE: the opener ran with GDK_GL as the user had it ("(unset)": not set), not
+# with the setting the program makes for GTK inside Qt.
+expect_opener_gdk_gl() {
+    local seen
+    seen=$(head -n 1 "$work/opener_gdk_gl" 2>/dev/null || true)
+    [ "$seen" = "$1" ] || fail "the desktop's opener ran with GDK_GL '$seen', expected '$1' as the user had it"
 }
 
 # [SECTION] reading the screen

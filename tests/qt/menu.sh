@@ -60,6 +60,7 @@ kill -0 "$program_pid" || fail "the program ended after the commands"
 
 choose 13  # ヘルプ
 expect_help_page_opened "$help_page"
+expect_opener_gdk_gl "(unset)"
 
 choose "$MAIN_ITEMS"  # 終了
 wait_exit 10
