@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <set>
 
 #include "platform/linux/linux_draw.h"
@@ -37,6 +39,24 @@ class DrawTest : public ::testing::Test {
         PlatPicture* picture = plat_load_picture((folder / name).c_str());
         if (picture) pictures.push_back(picture);
         return picture;
+    }
+    // Every pixel of a surface (0x00BBGGRR), row by row.
+    static std::vector<uint32_t> pixels_of(PlatSurface* s, int width, int height) {
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) pixels.push_back(headless_pixel(s, x, y));
+        return pixels;
+    }
+    // What the picture in file `name` shows stretched, loaded afresh: drawn from the whole picture.
+    std::vector<uint32_t> stretched_afresh(const std::string& name, int width, int height, int source_x,
+                                           int source_y, int source_width, int source_height) {
+        PlatPicture* whole = plat_load_picture((folder / name).c_str());
+        EXPECT_NE(whole, nullptr) << name;
+        if (!whole) return {};
+        pictures.push_back(whole);
+        PlatSurface* s = surface(width, height);
+        plat_stretch_picture(s, 0, 0, width, height, whole, source_x, source_y, source_width, source_height);
+        return pixels_of(s, width, height);
     }
     // The set of painted pixels (not equal to background) as "x,y" texts, for exact comparisons.
     static std::set<std::pair<int, int>> painted(PlatSurface* s, int width, int height,
@@ -408,6 +428,130 @@ TEST_F(DrawTest, PictureNameInShiftJisIsFound) {
     plat_stretch_picture(s, 0, 0, 2, 1, picture, 0, 0, 2, 1);
     EXPECT_EQ(headless_pixel(s, 0, 0), 0x0000FFu);  // red stays red: no channel swap
     EXPECT_EQ(headless_pixel(s, 1, 0), 0x00FF00u);
+}
+
+// The bytes of an 8-bit bitmap file with a palette of 256 colours; index_at(x, y) picks each pixel's.
+std::string palette_bmp(int width, int height, const std::function<int(int, int)>& index_at) {
+    std::string file = bmp_file(width, height, [](int, int) { return 0u; }).substr(0, 54);
+    file[10] = char((54 + 1024) & 0xFF), file[11] = char((54 + 1024) >> 8);  // where the pixels start
+    file[28] = 8, file[46] = 0, file[47] = 1;                              // 8 bits, 256 colours
+    for (int i = 0; i < 256; ++i) file += {char(i), char(255 - i), char(i * 37), '\0'};
+    const int row_bytes = (width + 3) & ~3;
+    for (int y = height - 1; y >= 0; --y) {
+        std::string row(size_t(row_bytes), '\0');
+        for (int x = 0; x < width; ++x) row[size_t(x)] = char(index_at(x, y));
+        file += row;
+    }
+    return file;
+}
+
+// A picture keeps only the pixels its last stretch showed, so a picture larger than the window costs
+// the window's size; whatever is stretched later (another size, another part) shows what the whole
+// picture shows, on a surface with pixels, one that has none yet and a copy from one that has none.
+TEST_F(DrawTest, StretchedPictureKeepsWhatItShowsAndShowsWhatTheWholeOneDoes) {
+    constexpr int W = 61, H = 47;  // no destination below divides these evenly
+    const struct {
+        const char* what;
+        std::string bytes;
+    } files[] = {
+        {"24-bit", bmp_file(W, H, [](int x, int y) { return uint32_t(0x400000 | (y + 1) << 8 | (x + 1)); })},
+        {"8-bit palette", palette_bmp(W, H, [](int x, int y) { return (x * 7 + y * 13) % 256; })},
+    };
+    const struct {
+        const char* what;
+        int width, height, source_x, source_y, source_width, source_height;
+        int64_t held;  // pixels the picture keeps after
+    } stretches[] = {
+        {"fewer columns", 23, 60, 0, 0, W, H, 23 * H},
+        {"fewer rows", 80, 19, 0, 0, W, H, W * 19},
+        {"fewer of both", 23, 19, 0, 0, W, H, 23 * 19},
+        {"the same again", 23, 19, 0, 0, W, H, 23 * 19},
+        {"a larger window", 30, 25, 0, 0, W, H, 30 * 25},
+        {"a smaller window", 15, 10, 0, 0, W, H, 15 * 10},
+        {"a window larger than the picture", 100, 90, 0, 0, W, H, W * H},  // a small picture never grows
+        {"shrunk again", 15, 10, 0, 0, W, H, 15 * 10},
+        {"a part shrunk", 17, 13, 5, 7, 40, 30, 17 * 13},
+        {"a part enlarged", 50, 40, 5, 7, 40, 30, 40 * 30},
+        {"a part reaching past the picture", 30, 20, 40, 30, 40, 30, W * H},
+        {"one pixel", 1, 1, 0, 0, W, H, 1},
+    };
+    for (const auto& f : files) {
+        PlatPicture* picture = load("kept.bmp", f.bytes);
+        ASSERT_NE(picture, nullptr) << f.what;
+        for (const auto& c : stretches) {
+            const std::string what = std::string(f.what) + ", " + c.what;
+            const std::vector<uint32_t> expected = stretched_afresh(
+                "kept.bmp", c.width, c.height, c.source_x, c.source_y, c.source_width, c.source_height);
+            PlatSurface* pending = surface(c.width, c.height);  // no pixels yet: the picture stands for them
+            plat_stretch_picture(pending, 0, 0, c.width, c.height, picture, c.source_x, c.source_y,
+                                 c.source_width, c.source_height);
+            PlatSurface* copy = surface(c.width, c.height);
+            headless_pixel(copy, 0, 0);
+            plat_blit(copy, 0, 0, c.width, c.height, pending, 0, 0, ROP_SRCCOPY);
+            PlatSurface* drawn = surface(c.width, c.height);
+            headless_pixel(drawn, 0, 0);
+            plat_stretch_picture(drawn, 0, 0, c.width, c.height, picture, c.source_x, c.source_y,
+                                 c.source_width, c.source_height);
+            EXPECT_EQ(pixels_of(copy, c.width, c.height), expected) << what << ", copied";
+            EXPECT_EQ(pixels_of(pending, c.width, c.height), expected) << what << ", put off";
+            EXPECT_EQ(pixels_of(drawn, c.width, c.height), expected) << what << ", drawn";
+            EXPECT_EQ(linux_picture_held_pixels(picture), c.held) << what;
+            int width = 0, height = 0;
+            plat_picture_size(picture, &width, &height);
+            EXPECT_TRUE(width == W && height == H) << what << ": the file's size, whatever is kept";
+        }
+    }
+}
+
+// A picture whose file has gone or changed since it was loaded shows the picture it loaded: exactly
+// at the size it keeps, and at any other the nearest kept pixel before each one shown.
+TEST_F(DrawTest, PictureWithoutItsFileShowsWhatItKept) {
+    constexpr int W = 61, H = 47, KEPT_W = 23, KEPT_H = 19, NEW_W = 30, NEW_H = 25;
+    // Each pixel's colour tells where in the picture it comes from.
+    auto at = [](int x, int y) { return uint32_t(0x400000 | (y + 1) << 8 | (x + 1)); };
+    const std::string bytes = bmp_file(W, H, at);
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> change;
+    } cases[] = {
+        {"removed", [](const std::string& path) { std::filesystem::remove(path); }},
+        {"replaced by another picture of its size",
+         [](const std::string& path) {
+             write_file(path + ".new",
+                        bmp_file(W, H, [](int x, int y) { return uint32_t(0x800000 | y << 8 | x); }));
+             std::filesystem::rename(path + ".new", path);
+         }},
+        {"replaced by text", [](const std::string& path) { write_file(path, "not a picture any more"); }},
+    };
+    for (const auto& c : cases) {
+        PlatPicture* picture = load("gone.bmp", bytes);
+        ASSERT_NE(picture, nullptr) << c.what;
+        const std::vector<uint32_t> kept = stretched_afresh("gone.bmp", KEPT_W, KEPT_H, 0, 0, W, H);
+        const std::vector<uint32_t> exact = stretched_afresh("gone.bmp", NEW_W, NEW_H, 0, 0, W, H);
+        plat_stretch_picture(surface(KEPT_W, KEPT_H), 0, 0, KEPT_W, KEPT_H, picture, 0, 0, W, H);
+        c.change(folder / "gone.bmp");
+
+        PlatSurface* pending = surface(NEW_W, NEW_H);
+        plat_stretch_picture(pending, 0, 0, NEW_W, NEW_H, picture, 0, 0, W, H);
+        PlatSurface* drawn = surface(NEW_W, NEW_H);
+        headless_pixel(drawn, 0, 0);
+        plat_stretch_picture(drawn, 0, 0, NEW_W, NEW_H, picture, 0, 0, W, H);
+        const std::vector<uint32_t> shown = pixels_of(drawn, NEW_W, NEW_H);
+        EXPECT_EQ(pixels_of(pending, NEW_W, NEW_H), shown) << c.what;
+        const std::set<uint32_t> kept_set(kept.begin(), kept.end());
+        // Kept pixels lie at most ceil(61 / 23) = 3 columns and ceil(47 / 19) = 3 rows apart.
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const int dx = int(exact[i] & 0xFF) - int(shown[i] & 0xFF),
+                      dy = int(exact[i] >> 8 & 0xFF) - int(shown[i] >> 8 & 0xFF);
+            EXPECT_TRUE(kept_set.count(shown[i]) && dx >= 0 && dx < 3 && dy >= 0 && dy < 3)
+                << c.what << ": pixel " << i << " shows " << std::hex << shown[i] << " for " << exact[i];
+        }
+        EXPECT_EQ(linux_picture_held_pixels(picture), KEPT_W * KEPT_H) << c.what;
+
+        PlatSurface* again = surface(KEPT_W, KEPT_H);
+        plat_stretch_picture(again, 0, 0, KEPT_W, KEPT_H, picture, 0, 0, W, H);
+        EXPECT_EQ(pixels_of(again, KEPT_W, KEPT_H), kept) << c.what << ": the size it was kept for";
+    }
 }
 
 // Every character takes exactly its cells: one byte width per byte, filled with the back colour, the

@@ -8,6 +8,7 @@
 // drawn character cells are kept, a window filled whole again repaints only what was drawn since.
 #include "platform/linux/linux_draw.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -709,49 +710,10 @@ void plat_blit(PlatSurface* dest, int x, int y, int width, int height, PlatSurfa
 
 // [SECTION] pictures
 
-PlatPicture* plat_load_picture(const char* path) {
-    if (!path || !*path) return nullptr;
-    // Opened by its bytes: a folder name that is no UTF-8 has no QString spelling of its own.
-    int fd = linux_open_regular(path);
-    if (fd < 0) return nullptr;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        close(fd);
-        return nullptr;
-    }
-    QImageReader reader(&file, "bmp");
-    reader.setAutoDetectImageFormat(false);
-    // Refuse an absurd size from the header before any pixel memory is asked for.
-    QSize size = reader.size();
-    size.setHeight(std::abs(size.height()));  // a negative height only means rows stored top-down
-    const int64_t pixels = (int64_t)size.width() * size.height();
-    if (size.width() <= 0 || size.height() <= 0 || pixels > PICTURE_MAX_PIXELS ||
-        (pixels > PICTURE_ANY_FILE_PIXELS && pixels > PICTURE_PIXELS_PER_BYTE * (int64_t)file.size()))
-        return nullptr;
-    QImageReader::setAllocationLimit(PICTURE_ALLOCATION_MB);
-    // The reader fills a ready image of its size and format in place. Cleared first, whatever a cut
-    // or damaged file leaves out comes out as 0 (black) instead of stale memory.
-    QImage image(size, reader.imageFormat());
-    image.fill(0);
-    if (!reader.read(&image) || image.isNull()) return nullptr;
-    // GDI ignores a bitmap's alpha byte: keep the colour bytes as they are and make the pixels opaque.
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb* line = row(&image, y);
-        for (int x = 0; x < image.width(); ++x) line[x] |= 0xFF000000u;
-    }
-    image.reinterpretAsFormat(QImage::Format_RGB32);
-    return new PlatPicture{image};
-}
-
-void plat_picture_size(PlatPicture* picture, int* width, int* height) {
-    if (width) *width = picture ? picture->image.width() : 0;
-    if (height) *height = picture ? picture->image.height() : 0;
-}
-
-void plat_delete_picture(PlatPicture* picture) { delete picture; }
-
 namespace {
+
+using Axis = LinuxPictureAxis;
+using FileStamp = std::array<int64_t, 5>;
 
 // Along one axis, the source pixel that destination pixel `index` of `size` shows, drawn from
 // `source_size` pixels. Enlarging takes the source pixel under the destination pixel's centre (a
@@ -763,6 +725,188 @@ int64_t stretched_index(int64_t index, int64_t size, int64_t source_size) {
     return ((2 * index + 1) * source_size - 1) / (2 * size);
 }
 
+// Where the picture's pixel `index` lies among those kept along `axis`: exactly there when it was
+// kept, else the kept pixel before it (the first when there is none before).
+int64_t kept_index(const Axis& axis, int64_t index) {
+    if (index < axis.begin) return 0;
+    return std::min(axis.kept - 1, ((index - axis.begin + 1) * axis.kept - 1) / axis.size);
+}
+
+// Along one axis, what a stretch of the picture's [begin, begin + size) to `destination` pixels
+// shows: all of that part when enlarged, as many pixels as the destination when shrunk. A part
+// reaching past the picture shows the whole axis.
+Axis shown_axis(int64_t picture_size, int64_t begin, int64_t size, int64_t destination) {
+    if (begin < 0 || begin + size > picture_size) return {0, picture_size, picture_size};
+    return {begin, size, std::min(size, destination)};
+}
+
+// Whether what is kept along `held` gives every pixel kept along `wanted`.
+bool holds(const Axis& held, const Axis& wanted) {
+    if (held == wanted) return true;
+    return held.kept == held.size && held.begin <= wanted.begin &&
+           wanted.begin + wanted.size <= held.begin + held.size;
+}
+
+FileStamp file_stamp(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return {};
+    return {int64_t(st.st_dev), int64_t(st.st_ino), int64_t(st.st_size), int64_t(st.st_mtim.tv_sec),
+            int64_t(st.st_mtim.tv_nsec)};
+}
+
+// A bitmap file's whole picture as the reader gives it, and which file it was; null when it is no
+// sound bitmap.
+QImage read_picture(const char* path, FileStamp* stamp) {
+    // Opened by its bytes: a folder name that is no UTF-8 has no QString spelling of its own.
+    int fd = linux_open_regular(path);
+    if (fd < 0) return QImage();
+    *stamp = file_stamp(fd);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        close(fd);
+        return QImage();
+    }
+    QImageReader reader(&file, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    // Refuse an absurd size from the header before any pixel memory is asked for.
+    QSize size = reader.size();
+    size.setHeight(std::abs(size.height()));  // a negative height only means rows stored top-down
+    const int64_t pixels = (int64_t)size.width() * size.height();
+    if (size.width() <= 0 || size.height() <= 0 || pixels > PICTURE_MAX_PIXELS ||
+        (pixels > PICTURE_ANY_FILE_PIXELS && pixels > PICTURE_PIXELS_PER_BYTE * (int64_t)file.size()))
+        return QImage();
+    QImageReader::setAllocationLimit(PICTURE_ALLOCATION_MB);
+    // The reader fills a ready image of its size and format in place. Cleared first, whatever a cut
+    // or damaged file leaves out comes out as 0 (black) instead of stale memory.
+    QImage image(size, reader.imageFormat());
+    image.fill(0);
+    if (!reader.read(&image)) return QImage();
+    return image;
+}
+
+// The picture's pixels kept along `columns` and `rows`, picked from `from`, which keeps them along
+// `from_columns` and `from_rows`, in any format. Opaque: GDI ignores a bitmap's alpha byte, so the
+// colour bytes stay as they are.
+QImage pick_pixels(const QImage& from, const Axis& from_columns, const Axis& from_rows, const Axis& columns,
+                   const Axis& rows) {
+    QImage kept(int(columns.kept), int(rows.kept), QImage::Format_RGB32);
+    if (kept.isNull()) return kept;
+    std::vector<int32_t> from_x(size_t(columns.kept));
+    for (int64_t k = 0; k < columns.kept; ++k)
+        from_x[size_t(k)] =
+            int32_t(kept_index(from_columns, columns.begin + stretched_index(k, columns.kept, columns.size)));
+    // Other formats (a palette, one bit a pixel) are converted a row at a time, only the rows kept.
+    const bool direct = from.format() == QImage::Format_RGB32 || from.format() == QImage::Format_ARGB32;
+    QImage line;
+    for (int64_t j = 0; j < rows.kept; ++j) {
+        int from_y = int(kept_index(from_rows, rows.begin + stretched_index(j, rows.kept, rows.size)));
+        if (!direct) line = from.copy(0, from_y, from.width(), 1).convertToFormat(QImage::Format_ARGB32);
+        const QRgb* source =
+            reinterpret_cast<const QRgb*>(direct ? from.constScanLine(from_y) : line.constScanLine(0));
+        QRgb* to = row(&kept, int(j));
+        for (int64_t k = 0; k < columns.kept; ++k) to[k] = source[from_x[size_t(k)]] | 0xFF000000u;
+    }
+    return kept;
+}
+
+// Makes the picture keep exactly the pixels along `columns` and `rows`: picked from what it keeps when
+// that holds them, else from its file read again. False when the file can no longer give them (gone,
+// changed, unreadable); the picture then keeps what it had.
+bool keep_shown(PlatPicture* picture, const Axis& columns, const Axis& rows) {
+    if (!picture->as_read && picture->columns == columns && picture->rows == rows) return true;
+    QImage from = picture->image;
+    Axis from_columns = picture->columns, from_rows = picture->rows;
+    if (!holds(from_columns, columns) || !holds(from_rows, rows)) {
+        FileStamp stamp = {};
+        from = read_picture(picture->path.c_str(), &stamp);
+        if (from.isNull() || stamp != picture->stamp || from.size() != QSize(picture->width, picture->height))
+            return false;
+        from_columns = {0, picture->width, picture->width}, from_rows = {0, picture->height, picture->height};
+        picture->image = QImage();  // what was kept goes before the new pixels are made
+    }
+    QImage kept = pick_pixels(from, from_columns, from_rows, columns, rows);
+    if (kept.isNull()) return false;
+    picture->image = kept;
+    picture->columns = columns, picture->rows = rows;
+    picture->as_read = false;
+    return true;
+}
+
+// Where the part [*begin, *begin + *size) of the picture lies among the pixels kept along `axis`, which
+// were kept for it or hold all of it.
+void kept_part(const Axis& axis, int* begin, int* size) {
+    if (axis.kept == axis.size)
+        *begin -= int(axis.begin);
+    else
+        *begin = 0, *size = int(axis.kept);
+}
+
+// Draws what a stretch of the picture shows, from the pixels it keeps: a pixel not kept is shown by
+// the kept one before it.
+void draw_picture(PlatSurface* dest, int x, int y, int width, int height, const PlatPicture& picture,
+                  int source_x, int source_y, int source_width, int source_height) {
+    if (!drawable(dest)) return;
+    int64_t i_begin = -(int64_t)x, i_end = (int64_t)dest->image->width() - x;
+    int64_t j_begin = -(int64_t)y, j_end = (int64_t)dest->image->height() - y;
+    clip_range(&i_begin, &i_end, width);
+    clip_range(&j_begin, &j_end, height);
+    if (i_begin >= i_end || j_begin >= j_end) return;
+    // The kept column of every destination column is the same on every row: worked out once.
+    std::vector<int64_t> columns(size_t(i_end - i_begin));
+    bool every_column_inside = true;
+    for (int64_t i = i_begin; i < i_end; ++i) {
+        int64_t sx = source_x + stretched_index(i, width, source_width);
+        bool inside = sx >= 0 && sx < picture.width;
+        columns[size_t(i - i_begin)] = inside ? kept_index(picture.columns, sx) : -1;
+        every_column_inside = every_column_inside && inside;
+    }
+    Canvas canvas(dest->image);
+    int64_t last_row = -1, last_ky = -1;  // the destination row last drawn and its kept row
+    for (int64_t j = j_begin; j < j_end; ++j) {
+        int64_t sy = source_y + stretched_index(j, height, source_height);
+        if (sy < 0 || sy >= picture.height) continue;
+        int64_t ky = kept_index(picture.rows, sy);
+        QRgb* to = canvas.row(y + j) + x;
+        // An enlarged picture repeats rows: a row drawn from the same one is copied whole.
+        if (every_column_inside && ky == last_ky) {
+            const QRgb* same = canvas.row(y + last_row) + x;
+            std::memcpy(to + i_begin, same + i_begin, size_t(i_end - i_begin) * sizeof(QRgb));
+        } else {
+            const QRgb* source_row = reinterpret_cast<const QRgb*>(picture.image.constScanLine((int)ky));
+            for (int64_t i = i_begin; i < i_end; ++i) {
+                int64_t kx = columns[size_t(i - i_begin)];
+                if (kx >= 0) to[i] = source_row[kx];
+            }
+        }
+        last_row = j, last_ky = ky;
+    }
+    note_drawn(dest, x + i_begin, y + j_begin, x + i_end, y + j_end);
+}
+
+}  // namespace
+
+PlatPicture* plat_load_picture(const char* path) {
+    if (!path || !*path) return nullptr;
+    FileStamp stamp = {};
+    QImage image = read_picture(path, &stamp);
+    if (image.isNull()) return nullptr;
+    const int width = image.width(), height = image.height();
+    return new PlatPicture{path, stamp, width, height, image, true, {0, width, width}, {0, height, height}};
+}
+
+void plat_picture_size(PlatPicture* picture, int* width, int* height) {
+    if (width) *width = picture ? picture->width : 0;
+    if (height) *height = picture ? picture->height : 0;
+}
+
+void plat_delete_picture(PlatPicture* picture) { delete picture; }
+
+int64_t linux_picture_held_pixels(const PlatPicture* picture) {
+    return picture ? int64_t(picture->image.width()) * picture->image.height() : 0;
+}
+
+namespace {
+
 // [SECTION] memory surfaces without pixels
 
 // Makes the pixels of a surface that had none yet, with the content it stands for.
@@ -772,9 +916,11 @@ void make_pixels(PlatSurface* surface) {
     surface->own_pixels = QImage(content.width, content.height, QImage::Format_RGB32);
     surface->own_pixels.fill(linux_rgb(0));
     if (!content.picture.isNull()) {
-        PlatPicture picture{content.picture};
-        plat_stretch_picture(surface, 0, 0, content.width, content.height, &picture, content.source_x,
-                             content.source_y, content.source_width, content.source_height);
+        const int width = content.picture.width(), height = content.picture.height();
+        const PlatPicture whole{
+            "", {}, width, height, content.picture, false, {0, width, width}, {0, height, height}};
+        draw_picture(surface, 0, 0, content.width, content.height, whole, content.source_x, content.source_y,
+                     content.source_width, content.source_height);
     }
     Canvas canvas(surface->image);
     for (const LinuxKeptLine& line : content.lines)
@@ -872,52 +1018,22 @@ bool blit_from_pending(PlatSurface* dest, int x, int y, int width, int height, P
 
 void plat_stretch_picture(PlatSurface* dest, int x, int y, int width, int height, PlatPicture* picture,
                           int source_x, int source_y, int source_width, int source_height) {
-    if (!dest || !picture || picture->image.isNull() || width <= 0 || height <= 0 || source_width <= 0 ||
-        source_height <= 0)
-        return;
+    if (!dest || !picture || width <= 0 || height <= 0 || source_width <= 0 || source_height <= 0) return;
+    // Only what this stretch shows is kept. When the file cannot give pixels that were not kept, the
+    // kept ones nearest stand in for them: the picture, coarser, rather than nothing or noise.
+    const bool exact = keep_shown(picture, shown_axis(picture->width, source_x, source_width, width),
+                                  shown_axis(picture->height, source_y, source_height, height));
+    if (picture->as_read) return;  // not even what was asked could be kept
     LinuxPendingContent& pending = dest->pending;
-    if (pending.pending && x == 0 && y == 0 && width == pending.width && height == pending.height) {
+    if (exact && pending.pending && x == 0 && y == 0 && width == pending.width && height == pending.height) {
         // Covers the whole surface: what it showed before is gone, the picture stands for it all.
         pending.picture = picture->image;
         pending.source_x = source_x, pending.source_y = source_y;
         pending.source_width = source_width, pending.source_height = source_height;
+        kept_part(picture->columns, &pending.source_x, &pending.source_width);
+        kept_part(picture->rows, &pending.source_y, &pending.source_height);
         pending.lines.clear();
         return;
     }
-    if (!drawable(dest)) return;
-    const QImage& from = picture->image;
-    int64_t i_begin = -(int64_t)x, i_end = (int64_t)dest->image->width() - x;
-    int64_t j_begin = -(int64_t)y, j_end = (int64_t)dest->image->height() - y;
-    clip_range(&i_begin, &i_end, width);
-    clip_range(&j_begin, &j_end, height);
-    if (i_begin >= i_end || j_begin >= j_end) return;
-    // The source column of every destination column is the same on every row: worked out once.
-    std::vector<int64_t> columns(size_t(i_end - i_begin));
-    bool every_column_inside = true;
-    for (int64_t i = i_begin; i < i_end; ++i) {
-        int64_t sx = source_x + stretched_index(i, width, source_width);
-        bool inside = sx >= 0 && sx < from.width();
-        columns[size_t(i - i_begin)] = inside ? sx : -1;
-        every_column_inside = every_column_inside && inside;
-    }
-    Canvas canvas(dest->image);
-    int64_t last_row = -1, last_sy = -1;  // the destination row last drawn and its source row
-    for (int64_t j = j_begin; j < j_end; ++j) {
-        int64_t sy = source_y + stretched_index(j, height, source_height);
-        if (sy < 0 || sy >= from.height()) continue;
-        QRgb* to = canvas.row(y + j) + x;
-        // An enlarged picture repeats source rows: a row drawn from the same one is copied whole.
-        if (every_column_inside && sy == last_sy) {
-            const QRgb* same = canvas.row(y + last_row) + x;
-            std::memcpy(to + i_begin, same + i_begin, size_t(i_end - i_begin) * sizeof(QRgb));
-        } else {
-            const QRgb* source_row = reinterpret_cast<const QRgb*>(from.constScanLine((int)sy));
-            for (int64_t i = i_begin; i < i_end; ++i) {
-                int64_t sx = columns[size_t(i - i_begin)];
-                if (sx >= 0) to[i] = source_row[sx];
-            }
-        }
-        last_row = j, last_sy = sy;
-    }
-    note_drawn(dest, x + i_begin, y + j_begin, x + i_end, y + j_end);
+    draw_picture(dest, x, y, width, height, *picture, source_x, source_y, source_width, source_height);
 }

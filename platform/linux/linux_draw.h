@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QRect>
 #include <QRegion>
+#include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -54,9 +56,25 @@ struct PlatSurface {
     LinuxFillRecord* fill_record = nullptr;  // a window surface: its image's record, once looked up
 };
 
-struct PlatPicture {
-    QImage image;  // Format_RGB32
+// Along one axis, which of a picture's pixels it keeps: `kept` pixels standing for its `size` pixels
+// from `begin`, those that a stretch of these to `kept` pixels shows (all of them when kept is size).
+struct LinuxPictureAxis {
+    int64_t begin = 0, size = 0, kept = 0;
+    bool operator==(const LinuxPictureAxis&) const = default;
 };
+
+// A picture is only ever shown stretched, mostly shrunk to the window: it keeps the pixels its last
+// stretch showed, not the file's size in pixels, and reads its file again when a stretch needs others.
+struct PlatPicture {
+    std::string path;              // its file, as the core names it
+    std::array<int64_t, 5> stamp;  // which file that was: one changed since is no longer this picture
+    int width = 0, height = 0;     // the file's picture, whatever is kept of it
+    QImage image;                  // the kept pixels, Format_RGB32 ...
+    bool as_read = true;           // ... once stretched; until then the whole picture as the reader gave it
+    LinuxPictureAxis columns, rows;
+};
+
+int64_t linux_picture_held_pixels(const PlatPicture* picture);  // how many pixels the picture keeps
 
 // A surface that draws on a window's image (no pixels of its own); free it with
 // linux_release_window_surface. It is not counted by linux_live_surfaces.
