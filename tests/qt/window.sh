@@ -25,8 +25,9 @@ check_window() {
 
     geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
     [ "$geometry" = 1024x768 ] || fail "$1: window is $geometry, expected the whole screen 1024x768 in screen pixels"
-    xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (128 x 128)' ||
-        fail "$1: the window offers the desktop no icon of the program (128 x 128)"
+    # The whole answer read first: grep -q would leave xprop writing to a closed pipe.
+    has_icon() { [[ "$(xprop -id "$window" _NET_WM_ICON)" == *"Icon (128 x 128)"* ]]; }
+    poll 5 has_icon || fail "$1: the window offers the desktop no icon of the program (128 x 128)"
 
     first=$(title_seconds)
     poll 5 clock_past "$first" || fail "$1: the title clock stood still at $first s"
