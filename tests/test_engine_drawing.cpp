@@ -1,9 +1,11 @@
 // The moving points, the spiral, fitted text, clearing the window and the background picture, read
 // back from the pixels.
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 #include "app/random.h"
+#include "platform/linux/linux_draw.h"
 #include "test_engine_support.h"
 
 namespace {
@@ -181,6 +183,39 @@ TEST_F(Drawing, PictureFillsTheClientAreaStretchedInBothDirections) {
     EXPECT_EQ(back.at(w / 2, h / 4), cells[0][1]);
     EXPECT_EQ(back.at(w / 6, 3 * h / 4), cells[1][0]);
     EXPECT_EQ(snapshot_window().pixels, back.pixels) << "the back buffer is shown on the window";
+}
+
+// A picture larger than the client area keeps only what the back buffer shows of it (the same pixels
+// as the whole picture gives), and paints them again after its file has gone.
+TEST_F(Drawing, LargePictureKeepsTheClientAreaAndRepaintsWithoutItsFile) {
+    start_with("mozi=5\n");
+    const int width = app.client_width, height = app.client_height;
+    const int picture_width = width + 7, picture_height = height + 5;
+    std::string path = files / "large.bmp";
+    write_bmp(path, picture_width, picture_height, patterned);
+    PlatPicture* whole = plat_load_picture(path.c_str());
+    ASSERT_NE(whole, nullptr);
+    PlatSurface* reference = plat_create_surface(nullptr, width, height);
+    plat_stretch_picture(reference, 0, 0, width, height, whole, 0, 0, picture_width, picture_height);
+    const Snapshot expected = snapshot_surface(reference, width, height);
+    plat_delete_surface(reference);
+    plat_delete_picture(whole);
+
+    plat_delete_picture(app.background_bitmap);
+    app.background_bitmap = plat_load_picture(path.c_str());
+    ASSERT_NE(app.background_bitmap, nullptr);
+    paint_background();
+    EXPECT_EQ(app.background_width, picture_width);
+    EXPECT_EQ(app.background_height, picture_height);
+    EXPECT_EQ(linux_picture_held_pixels(app.background_bitmap), int64_t(width) * height);
+    EXPECT_EQ(snapshot_back_buffer().pixels, expected.pixels);
+    EXPECT_EQ(snapshot_window().pixels, expected.pixels);
+
+    std::filesystem::remove(path);
+    clear_window_black();
+    paint_background();
+    EXPECT_EQ(snapshot_back_buffer().pixels, expected.pixels) << "painted again without the file";
+    EXPECT_EQ(snapshot_window().pixels, expected.pixels) << "painted again without the file";
 }
 
 TEST_F(Drawing, PictureThatDoesNotLoadLeavesTheBackBufferAsItWas) {
