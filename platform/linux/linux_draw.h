@@ -66,11 +66,11 @@ struct LinuxPictureAxis {
 // A picture is only ever shown stretched, mostly shrunk to the window: it keeps the pixels its last
 // stretch showed, not the file's size in pixels, and reads its file again when a stretch needs others.
 struct PlatPicture {
-    std::string path;              // its file, as the core names it
-    std::array<int64_t, 5> stamp;  // which file that was: one changed since is no longer this picture
-    int width = 0, height = 0;     // the file's picture, whatever is kept of it
-    QImage image;                  // the kept pixels, Format_RGB32 ...
-    bool as_read = true;           // ... once stretched; until then the whole picture as the reader gave it
+    std::string path;                   // its file, as the core names it
+    std::array<int64_t, 5> stamp = {};  // which file that was: one changed since is no longer this picture
+    int width = 0, height = 0;          // the file's picture, whatever is kept of it
+    QImage image;                       // the kept pixels, Format_RGB32 once stretched
+    bool as_read = true;                // until then: the whole picture as the reader gave it
     LinuxPictureAxis columns, rows;
 };
 
