@@ -12,7 +12,15 @@ program_pid=""
 window=""
 
 cleanup() {
-    if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+    if [ -n "$program_pid" ]; then
+        kill "$program_pid" 2>/dev/null || true
+        # The program writes its settings out before it ends: its display stays until then, or Qt
+        # aborts on the lost display first.
+        for _ in $(seq 40); do
+            if ! kill -0 "$program_pid" 2>/dev/null; then break; fi
+            sleep 0.05
+        done
+    fi
     if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     chmod -R u+rwx "$work" 2>/dev/null || true
     rm -rf "$work"
