@@ -462,6 +462,7 @@ TEST_F(DrawTest, StretchedPictureKeepsWhatItShowsAndShowsWhatTheWholeOneDoes) {
         int width, height, source_x, source_y, source_width, source_height;
         int64_t held;  // pixels the picture keeps after
     } stretches[] = {
+        {"a window larger than the picture, first", 100, 90, 0, 0, W, H, W * H},
         {"fewer columns", 23, 60, 0, 0, W, H, 23 * H},
         {"fewer rows", 80, 19, 0, 0, W, H, W * 19},
         {"fewer of both", 23, 19, 0, 0, W, H, 23 * 19},

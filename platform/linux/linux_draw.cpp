@@ -814,6 +814,23 @@ QImage pick_pixels(const QImage& from, const Axis& from_columns, const Axis& fro
 // changed, unreadable); the picture then keeps what it had.
 bool keep_shown(PlatPicture* picture, const Axis& columns, const Axis& rows) {
     if (!picture->as_read && picture->columns == columns && picture->rows == rows) return true;
+    // All of a picture read in 32 bits a pixel is kept where it lies, made opaque: a copy beside it
+    // would only raise the peak.
+    const Axis whole_columns = {0, picture->width, picture->width},
+               whole_rows = {0, picture->height, picture->height};
+    const QImage::Format read = picture->image.format();
+    if (picture->as_read && columns == whole_columns && rows == whole_rows &&
+        (read == QImage::Format_RGB32 || read == QImage::Format_ARGB32)) {
+        QImage& image = picture->image;
+        for (int y = 0; y < image.height(); ++y) {
+            QRgb* line = row(&image, y);
+            for (int x = 0; x < image.width(); ++x) line[x] |= 0xFF000000u;
+        }
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+        picture->columns = columns, picture->rows = rows;
+        picture->as_read = false;
+        return true;
+    }
     QImage from = picture->image;
     Axis from_columns = picture->columns, from_rows = picture->rows;
     if (!holds(from_columns, columns) || !holds(from_rows, rows)) {
