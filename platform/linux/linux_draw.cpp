@@ -236,29 +236,31 @@ void thin_line(const Canvas& canvas, int x0, int y0, int x1, int y1, QRgb rgb) {
     first = std::max<int64_t>(first, 0);
     last = std::min<int64_t>(last, steps - 1);
     if (first > last) return;
+    if (minor == 0) {  // level or upright (the maze's walls): one span, or one column
+        int64_t from = (x_major ? x0 : y0) + first * direction, to = (x_major ? x0 : y0) + last * direction;
+        if (from > to) std::swap(from, to);
+        if (x_major) {
+            fill_span(canvas, y0, from, to + 1, rgb);
+        } else if (x0 >= 0 && x0 < canvas.width) {
+            for (int64_t y = from; y <= to; ++y) canvas.row(y)[x0] = rgb;
+            if (canvas.changed)
+                mark_changed(canvas.changed, canvas.left + x0, canvas.top + from, canvas.left + x0 + 1,
+                             canvas.top + to + 1);
+        }
+        return;
+    }
     // The minor offset of step i is (2 i minor + steps) / (2 steps), rounded down; kept as quotient and
     // remainder from one step to the next instead of dividing at every pixel.
     const int64_t divisor = 2 * steps;
     __int128 numerator = (__int128)2 * first * minor + steps;
     int64_t offset = (int64_t)(numerator / divisor), remainder = (int64_t)(numerator % divisor);
-    // A level or upright line (the maze's walls) notes its tiles at once, a slanted one pixel by pixel.
-    Canvas walk = canvas;
-    if (minor == 0) walk.changed = nullptr;
     for (int64_t i = first; i <= last; ++i) {
         int64_t x = x_major ? x0 + i * step_x : x0 + offset * step_x;
         int64_t y = x_major ? y0 + offset * step_y : y0 + i * step_y;
-        if (x >= 0 && x < canvas.width && y >= 0 && y < canvas.height) set_pixel(walk, x, y, rgb);
+        if (x >= 0 && x < canvas.width && y >= 0 && y < canvas.height) set_pixel(canvas, x, y, rgb);
         remainder += 2 * minor;  // minor <= steps: the offset grows by at most one
         if (remainder >= divisor) ++offset, remainder -= divisor;
     }
-    if (minor != 0 || !canvas.changed) return;
-    int64_t left = x_major ? x0 + first * step_x : x0, right = x_major ? x0 + last * step_x : x0;
-    int64_t top = x_major ? y0 : y0 + first * step_y, bottom = x_major ? y0 : y0 + last * step_y;
-    if (left > right) std::swap(left, right);
-    if (top > bottom) std::swap(top, bottom);
-    if (left >= 0 && right < canvas.width && top >= 0 && bottom < canvas.height)
-        mark_changed(canvas.changed, canvas.left + left, canvas.top + top, canvas.left + right + 1,
-                     canvas.top + bottom + 1);
 }
 
 // The pixels [*low, *high] whose centres lie within half of centre; at least the one or two nearest
@@ -589,10 +591,12 @@ void plat_fill_rect(PlatSurface* surface, int left, int top, int right, int bott
         // Filled whole with this colour before: only what was drawn since needs it again, and a line
         // drawn again in this colour paints exactly the pixels it painted.
         LinuxFillRecord drawn = std::move(*record);
-        Canvas noting = noting_canvas(surface);
-        for (const QRect& r : drawn.drawn)
+        for (const QRect& r : drawn.drawn) {  // boxes lie on the image
             for (int64_t y = r.top(); y <= r.bottom(); ++y)
-                fill_span(noting, y, r.left(), r.right() + 1, rgb);
+                fill_span(canvas, y, r.left(), r.right() + 1, rgb);
+            mark_changed(&surface->changed, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+        }
+        Canvas noting = noting_canvas(surface);
         for (const LinuxKeptLine& line : drawn.lines)
             draw_polyline(noting, line.xy.data(), int(line.xy.size() / 2), rgb, line.pen_width);
         *record = LinuxFillRecord{true, surface->image->cacheKey(), rgb, {}, {}, 0};
