@@ -164,17 +164,25 @@ LinuxFillRecord* record_after_drawing(PlatSurface* surface) {
     return record;
 }
 
+// Clips [left, right) x [top, bottom) to the surface's image; false when nothing of it is left.
+bool clip_to_image(const PlatSurface* surface, int64_t* left, int64_t* top, int64_t* right, int64_t* bottom) {
+    clip_range(left, right, surface->image->width());
+    clip_range(top, bottom, surface->image->height());
+    return *left < *right && *top < *bottom;
+}
+
+void record_box(LinuxFillRecord* record, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    add_merged(&record->drawn, QRect((int)left, (int)top, (int)(right - left), (int)(bottom - top)),
+               DRAWN_RECTS_MAX);
+}
+
 // Notes that drawing on the surface changed [left, right) x [top, bottom) (clipped to the image).
 void note_drawn(PlatSurface* surface, int64_t left, int64_t top, int64_t right, int64_t bottom) {
     if (!surface->window) return;
     LinuxFillRecord* record = record_after_drawing(surface);
-    clip_range(&left, &right, surface->image->width());
-    clip_range(&top, &bottom, surface->image->height());
-    if (left >= right || top >= bottom) return;
+    if (!clip_to_image(surface, &left, &top, &right, &bottom)) return;
     mark_changed(&surface->changed, left, top, right, bottom);
-    if (record)
-        add_merged(&record->drawn, QRect((int)left, (int)top, (int)(right - left), (int)(bottom - top)),
-                   DRAWN_RECTS_MAX);
+    if (record) record_box(record, left, top, right, bottom);
 }
 
 // A canvas on a window surface's image that notes the spans it fills as changed: lines note exactly
@@ -210,11 +218,8 @@ void record_line(PlatSurface* surface, const int* xy, int points, QRgb rgb, int 
         const int* from = xy + 2 * k;
         int64_t left = std::min(from[0], from[2]) - reach, right = std::max(from[0], from[2]) + reach + 1;
         int64_t top = std::min(from[1], from[3]) - reach, bottom = std::max(from[1], from[3]) + reach + 1;
-        clip_range(&left, &right, surface->image->width());
-        clip_range(&top, &bottom, surface->image->height());
-        if (left < right && top < bottom)
-            add_merged(&record->drawn, QRect((int)left, (int)top, (int)(right - left), (int)(bottom - top)),
-                       DRAWN_RECTS_MAX);
+        if (clip_to_image(surface, &left, &top, &right, &bottom))
+            record_box(record, left, top, right, bottom);
     }
 }
 

@@ -13,8 +13,6 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QString>
@@ -24,6 +22,7 @@
 #include <vector>
 
 #include "platform/linux/linux_draw.h"
+#include "platform/linux/linux_files.h"
 #include "platform/linux/linux_text.h"
 #include "platform/sjis.h"
 
@@ -81,15 +80,10 @@ unsigned long read_font(FT_Stream stream, unsigned long offset, unsigned char* b
 
 // The face read from the file through read_font; false when it cannot be opened as a font.
 bool open_face(TextFont& font, const std::string& file, int index) {
-    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat status;
+    int fd = linux_open_native_regular(file);
     if (fd < 0) return false;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
-        return false;
-    }
     FT_Stream stream = new FT_StreamRec{};
-    stream->size = (unsigned long)status.st_size;
+    stream->size = (unsigned long)lseek(fd, 0, SEEK_END);
     stream->descriptor.value = fd;
     stream->read = read_font;
     FT_Open_Args args = {};

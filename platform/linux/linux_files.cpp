@@ -12,8 +12,10 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 
-int linux_open_regular(const char* core_path) {
-    int fd = open(native_path(core_path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+int linux_open_regular(const char* core_path) { return linux_open_native_regular(native_path(core_path)); }
+
+int linux_open_native_regular(const std::string& native) {
+    int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

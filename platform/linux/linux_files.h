@@ -9,3 +9,5 @@ std::string linux_executable_path();
 // Opens a regular file named by a core path for reading; -1 when it cannot be opened or is no regular
 // file (O_NONBLOCK keeps a pipe from blocking before it is refused).
 int linux_open_regular(const char* core_path);
+// The same for a native path (a file the system named, such as a font fontconfig found).
+int linux_open_native_regular(const std::string& native);
