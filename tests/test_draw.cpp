@@ -434,7 +434,7 @@ TEST_F(DrawTest, PictureNameInShiftJisIsFound) {
 std::string palette_bmp(int width, int height, const std::function<int(int, int)>& index_at) {
     std::string file = bmp_file(width, height, [](int, int) { return 0u; }).substr(0, 54);
     file[10] = char((54 + 1024) & 0xFF), file[11] = char((54 + 1024) >> 8);  // where the pixels start
-    file[28] = 8, file[46] = 0, file[47] = 1;                              // 8 bits, 256 colours
+    file[28] = 8, file[46] = 0, file[47] = 1;                                // 8 bits, 256 colours
     for (int i = 0; i < 256; ++i) file += {char(i), char(255 - i), char(i * 37), '\0'};
     const int row_bytes = (width + 3) & ~3;
     for (int y = height - 1; y >= 0; --y) {
@@ -501,6 +501,50 @@ TEST_F(DrawTest, StretchedPictureKeepsWhatItShowsAndShowsWhatTheWholeOneDoes) {
             plat_picture_size(picture, &width, &height);
             EXPECT_TRUE(width == W && height == H) << what << ": the file's size, whatever is kept";
         }
+    }
+}
+
+// A picture of few colours is kept as indices into its colours, one byte a pixel or two: every pixel
+// still shows its own colour, on either side of 256 and of 65536 colours, twice enlarged, drawn, put
+// off and copied.
+TEST_F(DrawTest, PictureShowsItsExactColoursHoweverFewItHas) {
+    // 256 colours, each telling where in a 16 x 16 block it lies.
+    auto block = [](int x, int y) { return uint32_t(0x804020 ^ (x % 16) << 16 ^ (y % 16) << 4); };
+    auto distinct = [](int x, int y) { return uint32_t(y << 12 | x); };  // a colour for every pixel
+    // The same with a 257th or a 65537th colour in the last pixel alone.
+    const struct {
+        const char* what;
+        int width, height;
+        std::function<uint32_t(int, int)> at;
+    } cases[] = {
+        {"one colour", 61, 47, [](int, int) { return 0x123456u; }},
+        {"two colours in runs", 61, 47, [](int x, int) { return x < 30 ? 0x0000FFu : 0xFF0000u; }},
+        {"256 colours", 61, 47, block},
+        {"257 colours", 61, 47, [&](int x, int y) { return x == 60 && y == 46 ? 0xFFFFFFu : block(x, y); }},
+        {"65536 colours", 256, 256, distinct},
+        {"65537 colours", 257, 256,
+         [&](int x, int y) { return x < 256    ? distinct(x, y)
+                                    : y == 255 ? 0xFFFFFFu
+                                               : distinct(0, y); }},
+    };
+    for (const auto& c : cases) {
+        const int width = 2 * c.width, height = 2 * c.height;
+        PlatPicture* picture = load("few.bmp", bmp_file(c.width, c.height, c.at));
+        ASSERT_NE(picture, nullptr) << c.what;
+        PlatSurface* pending = surface(width, height);
+        plat_stretch_picture(pending, 0, 0, width, height, picture, 0, 0, c.width, c.height);
+        PlatSurface* copy = surface(width, height);
+        headless_pixel(copy, 0, 0);
+        plat_blit(copy, 0, 0, width, height, pending, 0, 0, ROP_SRCCOPY);
+        PlatSurface* drawn = surface(width, height);
+        headless_pixel(drawn, 0, 0);
+        plat_stretch_picture(drawn, 0, 0, width, height, picture, 0, 0, c.width, c.height);
+        std::vector<uint32_t> expected;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) expected.push_back(c.at(x / 2, y / 2));
+        EXPECT_EQ(pixels_of(copy, width, height), expected) << c.what << ", copied";
+        EXPECT_EQ(pixels_of(pending, width, height), expected) << c.what << ", put off";
+        EXPECT_EQ(pixels_of(drawn, width, height), expected) << c.what << ", drawn";
     }
 }
 

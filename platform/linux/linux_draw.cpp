@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -793,27 +794,116 @@ QImage read_picture(const char* path, FileStamp* stamp) {
     return image;
 }
 
+// One place of an open hash of colours: a colour and its index, or none (index -1).
+struct ColourSlot {
+    QRgb colour = 0;
+    int32_t index = -1;
+};
+
+// Where `colour` lies in an open hash of colours (a power of two in size), or the free place where
+// it belongs.
+ColourSlot& colour_slot(std::vector<ColourSlot>& table, QRgb colour) {
+    const size_t mask = table.size() - 1;
+    size_t slot = (colour * 0x9E3779B1u >> 7) & mask;
+    while (table[slot].index >= 0 && table[slot].colour != colour) slot = (slot + 1) & mask;
+    return table[slot];
+}
+
+// The pixels of `image` (32 bits a pixel) as indices into `*colours`, when it has at most 65536 of
+// them: one byte a pixel for 256 colours or fewer, else two. Null when it has more (a photograph).
+// Pictures of few colours (the shipped ones, most drawings) then take a quarter or half the memory,
+// every pixel as it was.
+QImage index_colours(const QImage& image, QList<QRgb>* colours) {
+    colours->clear();
+    QImage wide(image.size(), QImage::Format_Grayscale16);
+    if (wide.isNull()) return wide;
+    std::vector<ColourSlot> table(512);  // never more than half full
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uint16_t* indices = reinterpret_cast<uint16_t*>(wide.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (x > 0 && line[x] == line[x - 1]) {  // runs of one colour are the rule
+                indices[x] = indices[x - 1];
+                continue;
+            }
+            ColourSlot* slot = &colour_slot(table, line[x]);
+            if (slot->index < 0) {
+                if (colours->size() == 65536) return QImage();
+                *slot = {line[x], int32_t(colours->size())};
+                colours->append(line[x]);
+                if (size_t(2 * colours->size()) > table.size()) {
+                    std::vector<ColourSlot> larger(table.size() * 2);
+                    for (const ColourSlot& kept : table)
+                        if (kept.index >= 0) colour_slot(larger, kept.colour) = kept;
+                    table.swap(larger);
+                    slot = &colour_slot(table, line[x]);
+                }
+            }
+            indices[x] = uint16_t(slot->index);
+        }
+    }
+    if (colours->size() > 256) return wide;
+    QImage narrow(image.size(), QImage::Format_Grayscale8);
+    if (narrow.isNull()) return wide;
+    for (int y = 0; y < image.height(); ++y) {
+        const uint16_t* indices = reinterpret_cast<const uint16_t*>(wide.constScanLine(y));
+        std::copy(indices, indices + image.width(), narrow.scanLine(y));
+    }
+    return narrow;
+}
+
+// Keeps `kept` (32 bits a pixel) as the picture's pixels, as indices when it can.
+void keep_pixels(PlatPicture* picture, QImage kept, const Axis& columns, const Axis& rows) {
+    QImage indexed = index_colours(kept, &picture->colours);
+    if (indexed.isNull()) picture->colours.clear();
+    picture->image = indexed.isNull() ? kept : indexed;
+    picture->columns = columns, picture->rows = rows;
+    picture->as_read = false;
+}
+
+// Calls `use` with row `y` of the pixels a picture keeps (indices into `colours` when it is not
+// empty), given as a function from a column to its colour: one for each way of keeping them, so that
+// the loop in `use` is made for each.
+template <typename Use>
+void with_kept_row(const QImage& kept, const QList<QRgb>& colours, int y, Use use) {
+    const uchar* bytes = kept.constScanLine(y);
+    const QRgb* table = colours.constData();
+    if (colours.isEmpty())
+        use([=](int64_t k) { return reinterpret_cast<const QRgb*>(bytes)[k]; });
+    else if (kept.format() == QImage::Format_Grayscale16)
+        use([=](int64_t k) { return table[reinterpret_cast<const uint16_t*>(bytes)[k]]; });
+    else
+        use([=](int64_t k) { return table[bytes[k]]; });
+}
+
 // The picture's pixels kept along `columns` and `rows`, picked from `from`, which keeps them along
-// `from_columns` and `from_rows`, in any format. Opaque: GDI ignores a bitmap's alpha byte, so the
-// colour bytes stay as they are.
-QImage pick_pixels(const QImage& from, const Axis& from_columns, const Axis& from_rows, const Axis& columns,
-                   const Axis& rows) {
+// `from_columns` and `from_rows`: kept pixels (indices into `from_colours` when it is not empty) or a
+// picture as read, in any format. Opaque: GDI ignores a bitmap's alpha byte, so the colour bytes stay
+// as they are.
+QImage pick_pixels(const QImage& from, const QList<QRgb>& from_colours, const Axis& from_columns,
+                   const Axis& from_rows, const Axis& columns, const Axis& rows) {
     QImage kept(int(columns.kept), int(rows.kept), QImage::Format_RGB32);
     if (kept.isNull()) return kept;
     std::vector<int32_t> from_x(size_t(columns.kept));
     for (int64_t k = 0; k < columns.kept; ++k)
         from_x[size_t(k)] =
             int32_t(kept_index(from_columns, columns.begin + stretched_index(k, columns.kept, columns.size)));
-    // Other formats (a palette, one bit a pixel) are converted a row at a time, only the rows kept.
-    const bool direct = from.format() == QImage::Format_RGB32 || from.format() == QImage::Format_ARGB32;
+    // Other formats as read (a palette, one bit a pixel) are converted a row at a time, only the rows
+    // kept.
+    const bool direct = !from_colours.isEmpty() || from.format() == QImage::Format_RGB32 ||
+                        from.format() == QImage::Format_ARGB32;
     QImage line;
     for (int64_t j = 0; j < rows.kept; ++j) {
         int from_y = int(kept_index(from_rows, rows.begin + stretched_index(j, rows.kept, rows.size)));
         if (!direct) line = from.copy(0, from_y, from.width(), 1).convertToFormat(QImage::Format_ARGB32);
-        const QRgb* source =
-            reinterpret_cast<const QRgb*>(direct ? from.constScanLine(from_y) : line.constScanLine(0));
         QRgb* to = row(&kept, int(j));
-        for (int64_t k = 0; k < columns.kept; ++k) to[k] = source[from_x[size_t(k)]] | 0xFF000000u;
+        auto pick = [&](auto pixel) {
+            for (int64_t k = 0; k < columns.kept; ++k) to[k] = pixel(from_x[size_t(k)]) | 0xFF000000u;
+        };
+        if (direct)
+            with_kept_row(from, from_colours, from_y, pick);
+        else
+            with_kept_row(line, {}, 0, pick);
     }
     return kept;
 }
@@ -836,11 +926,11 @@ bool keep_shown(PlatPicture* picture, const Axis& columns, const Axis& rows) {
             for (int x = 0; x < image.width(); ++x) line[x] |= 0xFF000000u;
         }
         image.reinterpretAsFormat(QImage::Format_RGB32);
-        picture->columns = columns, picture->rows = rows;
-        picture->as_read = false;
+        keep_pixels(picture, std::move(image), columns, rows);
         return true;
     }
     QImage from = picture->image;
+    QList<QRgb> from_colours = picture->colours;
     Axis from_columns = picture->columns, from_rows = picture->rows;
     if (!holds(from_columns, columns) || !holds(from_rows, rows)) {
         FileStamp stamp = {};
@@ -849,12 +939,12 @@ bool keep_shown(PlatPicture* picture, const Axis& columns, const Axis& rows) {
             return false;
         from_columns = {0, picture->width, picture->width}, from_rows = {0, picture->height, picture->height};
         picture->image = QImage();  // what was kept goes before the new pixels are made
+        from_colours.clear();
     }
-    QImage kept = pick_pixels(from, from_columns, from_rows, columns, rows);
+    QImage kept = pick_pixels(from, from_colours, from_columns, from_rows, columns, rows);
     if (kept.isNull()) return false;
-    picture->image = kept;
-    picture->columns = columns, picture->rows = rows;
-    picture->as_read = false;
+    from = picture->image = QImage();  // what was read goes before the kept pixels are indexed
+    keep_pixels(picture, std::move(kept), columns, rows);
     return true;
 }
 
@@ -898,11 +988,12 @@ void draw_picture(PlatSurface* dest, int x, int y, int width, int height, const 
             const QRgb* same = canvas.row(y + last_row) + x;
             std::memcpy(to + i_begin, same + i_begin, size_t(i_end - i_begin) * sizeof(QRgb));
         } else {
-            const QRgb* source_row = reinterpret_cast<const QRgb*>(picture.image.constScanLine((int)ky));
-            for (int64_t i = i_begin; i < i_end; ++i) {
-                int64_t kx = columns[size_t(i - i_begin)];
-                if (kx >= 0) to[i] = source_row[kx];
-            }
+            with_kept_row(picture.image, picture.colours, int(ky), [&](auto pixel) {
+                for (int64_t i = i_begin; i < i_end; ++i) {
+                    int64_t kx = columns[size_t(i - i_begin)];
+                    if (kx >= 0) to[i] = pixel(kx);
+                }
+            });
         }
         last_row = j, last_ky = ky;
     }
@@ -917,7 +1008,8 @@ PlatPicture* plat_load_picture(const char* path) {
     QImage image = read_picture(path, &stamp);
     if (image.isNull()) return nullptr;
     const int width = image.width(), height = image.height();
-    return new PlatPicture{path, stamp, width, height, image, true, {0, width, width}, {0, height, height}};
+    return new PlatPicture{path, stamp, width, height, image, true, {0, width, width}, {0, height, height},
+                           {}};
 }
 
 void plat_picture_size(PlatPicture* picture, int* width, int* height) {
@@ -943,8 +1035,11 @@ void make_pixels(PlatSurface* surface) {
     surface->own_pixels.fill(linux_rgb(0));
     if (!content.picture.isNull()) {
         const int width = content.picture.width(), height = content.picture.height();
-        const PlatPicture whole{
-            "", {}, width, height, content.picture, false, {0, width, width}, {0, height, height}};
+        PlatPicture whole;
+        whole.width = width, whole.height = height;
+        whole.image = content.picture, whole.colours = content.colours;
+        whole.as_read = false;
+        whole.columns = {0, width, width}, whole.rows = {0, height, height};
         draw_picture(surface, 0, 0, content.width, content.height, whole, content.source_x, content.source_y,
                      content.source_width, content.source_height);
     }
@@ -1005,16 +1100,14 @@ bool blit_from_pending(PlatSurface* dest, int x, int y, int width, int height, P
         every_column_inside = every_column_inside && inside;
     }
     auto read_row = [&](QRgb* out, int64_t sy) {
-        const QRgb* from = sy >= 0 && sy < picture.height()
-                               ? reinterpret_cast<const QRgb*>(picture.constScanLine((int)sy))
-                               : nullptr;
-        if (!from)
-            std::fill(out, out + columns.size(), linux_rgb(0));
-        else if (every_column_inside)
-            for (size_t k = 0; k < columns.size(); ++k) out[k] = from[columns[k]];
-        else
-            for (size_t k = 0; k < columns.size(); ++k)
-                out[k] = columns[k] >= 0 ? from[columns[k]] : linux_rgb(0);
+        if (sy < 0 || sy >= picture.height()) return std::fill(out, out + columns.size(), linux_rgb(0));
+        with_kept_row(picture, content.colours, int(sy), [&](auto pixel) {
+            if (every_column_inside)
+                for (size_t k = 0; k < columns.size(); ++k) out[k] = pixel(columns[k]);
+            else
+                for (size_t k = 0; k < columns.size(); ++k)
+                    out[k] = columns[k] >= 0 ? pixel(columns[k]) : linux_rgb(0);
+        });
     };
     std::vector<QRgb> pixels(rop == ROP_SRCCOPY ? 0 : columns.size());
     const QRgb* last_row = nullptr;  // the row read last, as it lies in the destination or in pixels
@@ -1054,6 +1147,7 @@ void plat_stretch_picture(PlatSurface* dest, int x, int y, int width, int height
     if (exact && pending.pending && x == 0 && y == 0 && width == pending.width && height == pending.height) {
         // Covers the whole surface: what it showed before is gone, the picture stands for it all.
         pending.picture = picture->image;
+        pending.colours = picture->colours;
         pending.source_x = source_x, pending.source_y = source_y;
         pending.source_width = source_width, pending.source_height = source_height;
         kept_part(picture->columns, &pending.source_x, &pending.source_width);

@@ -26,7 +26,8 @@ struct LinuxKeptLine {
 struct LinuxPendingContent {
     bool pending = false;
     int width = 0, height = 0;
-    QImage picture;  // null: black
+    QImage picture;       // null: black
+    QList<QRgb> colours;  // what the picture's pixels index, as a picture keeps them
     int source_x = 0, source_y = 0, source_width = 0, source_height = 0;
     std::vector<LinuxKeptLine> lines;
 };
@@ -69,9 +70,12 @@ struct PlatPicture {
     std::string path;                   // its file, as the core names it
     std::array<int64_t, 5> stamp = {};  // which file that was: one changed since is no longer this picture
     int width = 0, height = 0;          // the file's picture, whatever is kept of it
-    QImage image;                       // the kept pixels, Format_RGB32 once stretched
+    QImage image;                       // the kept pixels, RGB32 once stretched
     bool as_read = true;                // until then: the whole picture as the reader gave it
     LinuxPictureAxis columns, rows;
+    // A picture of at most 65536 colours keeps its pixels as indices into these, one byte each
+    // (Grayscale8) for 256 colours or fewer, else two (Grayscale16); empty when it keeps the colours.
+    QList<QRgb> colours;
 };
 
 int64_t linux_picture_held_pixels(const PlatPicture* picture);  // how many pixels the picture keeps

@@ -125,9 +125,10 @@ void size_font(TextFont& font, int cell_height) {
 
 // [SECTION] glyph masks
 
-// The ink of a glyph in its cell, row by row as runs of columns.
+// The ink of a glyph in its cell, row by row as runs of columns (a cell is at most
+// GLYPH_MASK_MAX_SIDE wide, so a column fits in 16 bits and a kept glyph takes half the memory).
 struct GlyphRun {
-    int32_t begin, end;
+    uint16_t begin, end;
 };
 
 struct GlyphMask {
@@ -154,7 +155,8 @@ struct GlyphKeyHash {
 
 constexpr int64_t GLYPH_MASK_MAX_PIXELS = int64_t(1) << 26;  // a mask's bits take at most 8 MB
 constexpr int64_t GLYPH_MASK_MAX_SIDE = 32768;  // as a surface's; FreeType's rasteriser counts in 32 bits
-constexpr size_t GLYPH_CACHE_MAX_BYTES = size_t(2) << 20;  // then the next text starts with none kept
+static_assert(GLYPH_MASK_MAX_SIDE <= UINT16_MAX, "a run keeps its columns in 16 bits");
+constexpr size_t GLYPH_CACHE_MAX_BYTES = size_t(1) << 20;  // then the next text starts with none kept
 
 // Never destroyed, as the font.
 std::unordered_map<GlyphKey, GlyphMask, GlyphKeyHash>& glyph_cache() {
@@ -217,9 +219,9 @@ GlyphMask render_mask(const char* bytes, int count, int64_t width, int height) {
                 ++x;
                 continue;
             }
-            GlyphRun run{int32_t(x), 0};
+            GlyphRun run{uint16_t(x), 0};
             while (x < width && ink(x)) ++x;
-            run.end = int32_t(x);
+            run.end = uint16_t(x);
             mask.runs.push_back(run);
         }
     }

@@ -124,7 +124,9 @@ X11Image* x11_image_create(QWidget* widget, QSize size) {
                                QImage(static_cast<uchar*>(pixels), size.width(), size.height(),
                                       size.width() * 4, QImage::Format_RGB32),
                                false};
-    image->image.fill(Qt::black);
+    // Not filled: a new memfd reads as zeros, which the server shows as black (it ignores the fourth
+    // byte), and its pages stay out of memory until drawn on, so that the picture decoded at start
+    // comes and goes before the window's pixels are resident.
     return image;
 }
 
