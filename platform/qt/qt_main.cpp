@@ -2,7 +2,6 @@
 // pixels as the program's pixels, and runs the program.
 // LIMITATIONS: the display check knows X11 and Wayland; another Qt platform chosen through
 // QT_QPA_PLATFORM is trusted as given.
-#include <malloc.h>
 #include <xcb/xcb.h>
 
 #include <QApplication>
@@ -68,10 +67,6 @@ QImage read_png(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Pixel memory (pictures, item surfaces) is taken from the system and given back whole. glibc
-    // would otherwise raise this bound to the size of the first such block freed (a picture read
-    // at start), and later ones would stay in the heap after use.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     std::string problem;
     xcb_connection_t* probe;
     const bool reachable = display_reachable(&problem, &probe);
