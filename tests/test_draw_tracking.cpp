@@ -131,6 +131,11 @@ TEST_F(DrawTracking, CopiesFromSurfacesWithoutPixelsGiveWhatCopiesFromTheirPixel
             plat_blit(to_plain, copy.x, copy.y, copy.width, copy.height, plain, copy.source_x, copy.source_y,
                       copy.rop);
             EXPECT_EQ(pixels_of(to_put_off), pixels_of(to_plain)) << content.name << ", " << copy.name;
+            // A back buffer without a picture is black: an item's mask reads it without it taking a
+            // window's size of memory.
+            if (std::string(content.name) == "black") {
+                EXPECT_FALSE(linux_surface_has_pixels(put_off)) << copy.name << ": black got pixels";
+            }
             EXPECT_EQ(pixels_of(put_off), pixels_of(plain))
                 << content.name << ", " << copy.name << ": source";
             for (PlatSurface* s : {put_off, plain, to_put_off, to_plain}) plat_delete_surface(s);

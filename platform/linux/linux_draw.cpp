@@ -561,6 +561,8 @@ QRegion linux_changed_region(const PlatSurface* surface) {
 
 int linux_live_surfaces() { return live_surfaces; }
 
+bool linux_surface_has_pixels(const PlatSurface* surface) { return surface && !surface->pending.pending; }
+
 Colour linux_surface_pixel(PlatSurface* surface, int x, int y) {
     if (!drawable(surface) || x < 0 || y < 0 || x >= surface->image->width() || y >= surface->image->height())
         return 0xFFFFFFFF;
@@ -1050,12 +1052,16 @@ void make_pixels(PlatSurface* surface) {
 
 // A copy from a surface that has no pixels yet, worked out at the destination: a stretched picture is
 // read from the picture, lines over black are drawn again at their new place (every line drawing here
-// is exact whole-pixel arithmetic, so moving it moves its pixels and nothing else). False when the
-// copy needs the source's pixels after all.
+// is exact whole-pixel arithmetic, so moving it moves its pixels and nothing else), plain black is
+// ANDed or XORed as what it is. False when the copy needs the source's pixels after all.
 bool blit_from_pending(PlatSurface* dest, int x, int y, int width, int height, PlatSurface* source,
                        int source_x, int source_y, uint32_t rop) {
     const LinuxPendingContent& content = source->pending;
     bool lines_only = content.picture.isNull();
+    // Black (a back buffer without a picture) would otherwise take a window's size of memory to be
+    // read by an item's mask.
+    if (lines_only && content.lines.empty() && rop == ROP_SRCINVERT) return true;     // XOR 0: as it was
+    if (lines_only && content.lines.empty() && rop == ROP_SRCAND) rop = ROP_SRCCOPY;  // AND 0: black
     if (lines_only && rop != ROP_SRCCOPY) return false;
     if (!lines_only && !content.lines.empty()) return false;
     if (!drawable(dest)) return true;

@@ -93,6 +93,7 @@ std::vector<QRect> linux_changed_rects(const PlatSurface* surface);
 QRegion linux_changed_region(const PlatSurface* surface);
 
 int linux_live_surfaces();  // memory surfaces created by plat_create_surface and not deleted
+bool linux_surface_has_pixels(const PlatSurface* surface);  // false while its content is put off
 
 // Text cells are drawn once per character and cell size and kept (see plat_text_out); false draws every
 // cell afresh, as a reference for tests. Either way what was kept so far is forgotten.
