@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -824,7 +823,7 @@ QImage index_colours(const QImage& image, QList<QRgb>* colours) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         uint16_t* indices = reinterpret_cast<uint16_t*>(wide.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            if (x > 0 && line[x] == line[x - 1]) {  // runs of one colour are the rule
+            if (x > 0 && line[x] == line[x - 1]) {  // a run of one colour is looked up once
                 indices[x] = indices[x - 1];
                 continue;
             }
