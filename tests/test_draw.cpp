@@ -616,14 +616,18 @@ TEST_F(DrawTest, TextKeepsToItsCells) {
         {"lone lead byte at the end", "A\x82", 6, 12, 12},
         {"unassigned code", "\x85\x40", 6, 12, 12},
         {"space and control", " \t", 6, 12, 12},
+        // Runs of 255 columns and more are kept in more bytes: a bar and a dense kanji in large cells.
+        {"a bar 600 wide", "\x88\xEA", 300, 600, 600},          // 一
+        {"a dense kanji 600 wide", "\x9F\x54", 300, 600, 600},  // 鬱
     };
     for (const auto& c : cases) {
-        PlatSurface* s = surface(80, 40);
-        plat_fill_rect(s, 0, 0, 80, 40, outside);
+        const int width = c.cells_width + 60, height = c.cell_height + 20;
+        PlatSurface* s = surface(width, height);
+        plat_fill_rect(s, 0, 0, width, height, outside);
         plat_text_out(s, 5, 3, c.text.data(), (int)c.text.size(), c.cell_height, c.byte_width, ink, back);
         int ink_pixels = 0;
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 80; ++x) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
                 bool in_cells = x >= 5 && x < 5 + c.cells_width && y >= 3 && y < 3 + c.cell_height;
                 Colour pixel = headless_pixel(s, x, y);
                 if (in_cells) {

@@ -40,7 +40,10 @@ std::string many_kanji() {
 class TextCells : public ::testing::Test {
    protected:
     void SetUp() override { headless_reset(); }
-    void TearDown() override { linux_keep_glyph_cells(true); }
+    void TearDown() override {
+        linux_keep_glyph_cells(true);
+        linux_glyph_store_limit(0);
+    }
 };
 
 TEST_F(TextCells, KeptCellsGiveThePixelsOfAFreshDrawing) {
@@ -69,6 +72,7 @@ TEST_F(TextCells, KeptCellsGiveThePixelsOfAFreshDrawing) {
 
 TEST_F(TextCells, AFullStoreStartsAgainWithoutLosingATextHalfDrawn) {
     const TextCase big = {"twenty large kanji", many_kanji(), 0, 0, 600, 300, make_colour(255, 255, 255), 0};
+    linux_glyph_store_limit(16 * 1024);  // a few of these cells
     linux_keep_glyph_cells(false);
     std::vector<uint32_t> fresh = draw_text(big, 12000, 600);
     linux_keep_glyph_cells(true);

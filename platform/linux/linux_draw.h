@@ -98,6 +98,9 @@ bool linux_surface_has_pixels(const PlatSurface* surface);  // false while its c
 // Text cells are drawn once per character and cell size and kept (see plat_text_out); false draws every
 // cell afresh, as a reference for tests. Either way what was kept so far is forgotten.
 void linux_keep_glyph_cells(bool keep);
+// At most this many bytes of cells are kept before the next text starts with none (0: as the program
+// keeps them); tests make it small to fill the store within one text.
+void linux_glyph_store_limit(size_t bytes);
 
 // The pixel at (x, y) as 0x00BBGGRR; 0xFFFFFFFF outside the surface.
 Colour linux_surface_pixel(PlatSurface* surface, int x, int y);

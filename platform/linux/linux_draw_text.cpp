@@ -125,17 +125,26 @@ void size_font(TextFont& font, int cell_height) {
 
 // [SECTION] glyph masks
 
-// The ink of a glyph in its cell, row by row as runs of columns (a cell is at most
-// GLYPH_MASK_MAX_SIDE wide, so a column fits in 16 bits and a kept glyph takes half the memory).
-struct GlyphRun {
-    uint16_t begin, end;
+// The ink of a glyph in its cell, row by row: the row's number of runs of ink, then for each run
+// the columns from the end of the one before (or the cell's left) and its length. Each number takes
+// a byte below 255, else 255 and two bytes: an idiom's glyph at 4K takes about a kilobyte, a quarter
+// of a bitmap of its cell. Empty when the glyph could not be drawn.
+struct GlyphMask {
+    std::vector<uint8_t> rows;
 };
 
-struct GlyphMask {
-    // Index in runs of each row's first run, one entry more than rows; empty when there is no ink.
-    std::vector<uint32_t> row_begin;
-    std::vector<GlyphRun> runs;
-};
+void put_number(std::vector<uint8_t>* out, int64_t number) {
+    if (number < 255) return out->push_back(uint8_t(number));
+    out->insert(out->end(), {255, uint8_t(number & 0xFF), uint8_t(number >> 8)});
+}
+
+int64_t take_number(const uint8_t** in) {
+    int64_t number = *(*in)++;
+    if (number < 255) return number;
+    number = (*in)[0] | (*in)[1] << 8;
+    *in += 2;
+    return number;
+}
 
 struct GlyphKey {
     uint32_t code;  // the character's Shift-JIS bytes
@@ -155,8 +164,8 @@ struct GlyphKeyHash {
 
 constexpr int64_t GLYPH_MASK_MAX_PIXELS = int64_t(1) << 26;  // a mask's bits take at most 8 MB
 constexpr int64_t GLYPH_MASK_MAX_SIDE = 32768;  // as a surface's; FreeType's rasteriser counts in 32 bits
-static_assert(GLYPH_MASK_MAX_SIDE <= UINT16_MAX, "a run keeps its columns in 16 bits");
-constexpr size_t GLYPH_CACHE_MAX_BYTES = size_t(1) << 20;  // then the next text starts with none kept
+static_assert(GLYPH_MASK_MAX_SIDE <= UINT16_MAX, "a mask's numbers take at most two bytes");
+constexpr size_t GLYPH_CACHE_MAX_BYTES = size_t(1) << 19;  // then the next text starts with none kept
 
 // Never destroyed, as the font.
 std::unordered_map<GlyphKey, GlyphMask, GlyphKeyHash>& glyph_cache() {
@@ -165,6 +174,7 @@ std::unordered_map<GlyphKey, GlyphMask, GlyphKeyHash>& glyph_cache() {
 }
 size_t glyph_cache_bytes = 0;
 bool keep_glyph_cells = true;
+size_t glyph_store_limit = GLYPH_CACHE_MAX_BYTES;
 
 char32_t code_point(const char* bytes, int count) {
     std::u32string text = QString::fromUtf8(cp932_to_utf8(bytes, size_t(count))).toStdU32String();
@@ -210,25 +220,30 @@ GlyphMask render_mask(const char* bytes, int count, int64_t width, int height) {
     std::vector<unsigned char> bits;
     int pitch = 0;
     if (!rasterise(bytes, count, width, height, &bits, &pitch)) return mask;
+    std::vector<std::pair<int64_t, int64_t>> runs;  // of one row: begin and end
     for (int y = 0; y < height; ++y) {
-        mask.row_begin.push_back(uint32_t(mask.runs.size()));
         const unsigned char* line = bits.data() + size_t(y) * size_t(pitch);
         auto ink = [line](int64_t x) { return line[x >> 3] >> (7 - (x & 7)) & 1; };
+        runs.clear();
         for (int64_t x = 0; x < width;) {
             if (!ink(x)) {
                 ++x;
                 continue;
             }
-            GlyphRun run{uint16_t(x), 0};
+            const int64_t begin = x;
             while (x < width && ink(x)) ++x;
-            run.end = uint16_t(x);
-            mask.runs.push_back(run);
+            runs.push_back({begin, x});
+        }
+        put_number(&mask.rows, int64_t(runs.size()));
+        int64_t end = 0;
+        for (const auto& [begin, run_end] : runs) {
+            put_number(&mask.rows, begin - end);
+            put_number(&mask.rows, run_end - begin);
+            end = run_end;
         }
     }
-    mask.row_begin.push_back(uint32_t(mask.runs.size()));
     // Masks are kept: without the spare room a growing vector leaves (up to as much again).
-    mask.row_begin.shrink_to_fit();
-    mask.runs.shrink_to_fit();
+    mask.rows.shrink_to_fit();
     return mask;
 }
 
@@ -245,8 +260,7 @@ const GlyphMask& glyph_mask(const char* bytes, int count, int64_t width, int hei
     auto found = glyph_cache().find(key);
     if (found != glyph_cache().end()) return found->second;
     GlyphMask mask = render_mask(bytes, count, width, height);
-    glyph_cache_bytes += mask.row_begin.size() * sizeof(uint32_t) + mask.runs.size() * sizeof(GlyphRun) +
-                         sizeof(GlyphKey) + sizeof(GlyphMask);
+    glyph_cache_bytes += mask.rows.size() + sizeof(GlyphKey) + sizeof(GlyphMask);
     return glyph_cache().emplace(key, std::move(mask)).first->second;
 }
 
@@ -257,19 +271,32 @@ void fill_clipped(const Canvas& canvas, int64_t y, int64_t begin, int64_t end, Q
     if (begin < end) std::fill(canvas.row(y) + begin, canvas.row(y) + end, rgb);
 }
 
+// Reads one row of a mask's ink and, when `paint`, fills its runs on row y of the canvas from `left`.
+void ink_row(const uint8_t** ink, const Canvas& canvas, int64_t y, int64_t left, QRgb text, bool paint) {
+    int64_t x = left;
+    for (int64_t runs = take_number(ink); runs > 0; --runs) {
+        x += take_number(ink);
+        const int64_t length = take_number(ink);
+        if (paint) fill_clipped(canvas, y, x, x + length, text);
+        x += length;
+    }
+}
+
 // The cell filled with back, then the mask's ink (if any) in text; only what lies on the canvas.
 void paint_cell(const Canvas& canvas, const GlyphMask* mask, int64_t left, int64_t top, int64_t width,
                 int height, QRgb text, QRgb back) {
     int64_t first = std::max<int64_t>(0, -top), last = std::min<int64_t>(height, canvas.height - top);
+    const uint8_t* ink = mask && !mask->rows.empty() ? mask->rows.data() : nullptr;
+    for (int64_t row = 0; ink && row < first; ++row) ink_row(&ink, canvas, 0, 0, text, false);
     for (int64_t row = first; row < last; ++row) {
         fill_clipped(canvas, top + row, left, left + width, back);
-        if (!mask || mask->row_begin.empty()) continue;
-        for (uint32_t k = mask->row_begin[size_t(row)]; k < mask->row_begin[size_t(row) + 1]; ++k)
-            fill_clipped(canvas, top + row, left + mask->runs[k].begin, left + mask->runs[k].end, text);
+        if (ink) ink_row(&ink, canvas, top + row, left, text, true);
     }
 }
 
 }  // namespace
+
+void linux_glyph_store_limit(size_t bytes) { glyph_store_limit = bytes ? bytes : GLYPH_CACHE_MAX_BYTES; }
 
 void linux_keep_glyph_cells(bool keep) {
     keep_glyph_cells = keep;
@@ -283,7 +310,7 @@ void plat_text_out(PlatSurface* surface, int x, int y, const char* text, int len
                    int byte_width, Colour text_colour, Colour back) {
     if (!linux_drawable(surface) || !text || length <= 0 || cell_height <= 0) return;
     if (byte_width <= 0) byte_width = std::max(1, cell_height / 2);
-    if (glyph_cache_bytes > GLYPH_CACHE_MAX_BYTES) glyph_cache().clear(), glyph_cache_bytes = 0;
+    if (glyph_cache_bytes > glyph_store_limit) glyph_cache().clear(), glyph_cache_bytes = 0;
     Canvas canvas(surface->image);
     int64_t cell_x = x;
     for (int i = 0; i < length && cell_x < canvas.width;) {
