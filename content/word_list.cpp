@@ -98,10 +98,15 @@ void parse_word_list(const char* image) {
     app.word_count = count;
 }
 
-const char* word_text(int row) {
-    return row >= 0 && row < app.word_count && row < WORD_MAX ? app.word_pool + app.word_text_at[row] : "";
+namespace {
+
+// The field at `offsets[row]` of the pool; "" for a row the list does not have.
+const char* word_field(const int32_t* offsets, int row) {
+    return row >= 0 && row < app.word_count ? app.word_pool + offsets[row] : "";
 }
 
-const char* word_note(int row) {
-    return row >= 0 && row < app.word_count && row < WORD_MAX ? app.word_pool + app.word_note_at[row] : "";
-}
+}  // namespace
+
+const char* word_text(int row) { return word_field(app.word_text_at, row); }
+
+const char* word_note(int row) { return word_field(app.word_note_at, row); }

@@ -88,11 +88,9 @@ void fill_span(const Canvas& canvas, int64_t y, int64_t x_begin, int64_t x_end, 
 
 void set_pixel(const Canvas& canvas, int64_t x, int64_t y, QRgb rgb) {
     canvas.row(y)[x] = rgb;
-    if (!canvas.changed) return;
-    const int64_t column = (canvas.left + x) >> LINUX_CHANGED_TILE_WIDTH_SHIFT;
-    const int64_t tile_row = (canvas.top + y) >> LINUX_CHANGED_TILE_HEIGHT_SHIFT;
-    canvas.changed->bits[size_t(tile_row * canvas.changed->words_per_row + (column >> 6))] |=
-        uint64_t(1) << (column & 63);
+    if (canvas.changed)
+        mark_changed(canvas.changed, canvas.left + x, canvas.top + y, canvas.left + x + 1,
+                     canvas.top + y + 1);
 }
 
 // [SECTION] what drawing changed
@@ -606,13 +604,12 @@ void plat_fill_rect(PlatSurface* surface, int left, int top, int right, int bott
         Canvas noting = noting_canvas(surface);
         for (const LinuxKeptLine& line : drawn.lines)
             draw_polyline(noting, line.xy.data(), int(line.xy.size() / 2), rgb, line.pen_width);
-        *record = LinuxFillRecord{true, surface->image->cacheKey(), rgb, {}, {}, 0};
-        return;
+    } else {
+        int64_t y_begin = top, y_end = bottom;
+        clip_range(&y_begin, &y_end, canvas.height);
+        for (int64_t y = y_begin; y < y_end; ++y) fill_span(canvas, y, left, right, rgb);
+        note_drawn(surface, left, top, right, bottom);
     }
-    int64_t y_begin = top, y_end = bottom;
-    clip_range(&y_begin, &y_end, canvas.height);
-    for (int64_t y = y_begin; y < y_end; ++y) fill_span(canvas, y, left, right, rgb);
-    note_drawn(surface, left, top, right, bottom);
     if (record) *record = LinuxFillRecord{true, surface->image->cacheKey(), rgb, {}, {}, 0};
 }
 
@@ -657,7 +654,7 @@ void plat_ellipse(PlatSurface* surface, int left, int top, int right, int bottom
 void plat_polyline(PlatSurface* surface, const int* xy_pairs, int points, Colour colour, int pen_width) {
     if (!surface || !xy_pairs || points < 2) return;
     LinuxPendingContent& pending = surface->pending;
-    if (pending.pending && pending.picture.isNull() && points <= PENDING_POINTS_MAX) {
+    if (pending.pending && pending.picture.image.isNull() && points <= PENDING_POINTS_MAX) {
         pending.lines.push_back(
             {std::vector<int>(xy_pairs, xy_pairs + 2 * points), linux_rgb(colour), pen_width});
         return;
@@ -810,14 +807,15 @@ ColourSlot& colour_slot(std::vector<ColourSlot>& table, QRgb colour) {
     return table[slot];
 }
 
-// The pixels of `image` (32 bits a pixel) as indices into `*colours`, when it has at most 65536 of
-// them: one byte a pixel for 256 colours or fewer, else two. Null when it has more (a photograph).
-// Pictures of few colours (the shipped ones, most drawings) then take a quarter or half the memory,
-// every pixel as it was.
-QImage index_colours(const QImage& image, QList<QRgb>* colours) {
-    colours->clear();
+// `image` (32 bits a pixel) kept as indices into its colours when it has at most 65536 of them: one
+// byte a pixel for 256 colours or fewer, else two. Pictures of few colours (the shipped ones, most
+// drawings) then take a quarter or half the memory, every pixel as it was. One of more colours (a
+// photograph) is kept as it is.
+LinuxKeptPixels index_colours(QImage image) {
+    LinuxKeptPixels indexed;
+    QList<QRgb>* colours = &indexed.colours;
     QImage wide(image.size(), QImage::Format_Grayscale16);
-    if (wide.isNull()) return wide;
+    if (wide.isNull()) return {image, {}};
     std::vector<ColourSlot> table(512);  // never more than half full
     for (int y = 0; y < image.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -829,7 +827,7 @@ QImage index_colours(const QImage& image, QList<QRgb>* colours) {
             }
             ColourSlot* slot = &colour_slot(table, line[x]);
             if (slot->index < 0) {
-                if (colours->size() == 65536) return QImage();
+                if (colours->size() == 65536) return {image, {}};
                 *slot = {line[x], int32_t(colours->size())};
                 colours->append(line[x]);
                 if (size_t(2 * colours->size()) > table.size()) {
@@ -843,46 +841,44 @@ QImage index_colours(const QImage& image, QList<QRgb>* colours) {
             indices[x] = uint16_t(slot->index);
         }
     }
-    if (colours->size() > 256) return wide;
+    indexed.image = wide;
+    if (colours->size() > 256) return indexed;
     QImage narrow(image.size(), QImage::Format_Grayscale8);
-    if (narrow.isNull()) return wide;
+    if (narrow.isNull()) return indexed;
     for (int y = 0; y < image.height(); ++y) {
         const uint16_t* indices = reinterpret_cast<const uint16_t*>(wide.constScanLine(y));
         std::copy(indices, indices + image.width(), narrow.scanLine(y));
     }
-    return narrow;
+    indexed.image = narrow;
+    return indexed;
 }
 
 // Keeps `kept` (32 bits a pixel) as the picture's pixels, as indices when it can.
 void keep_pixels(PlatPicture* picture, QImage kept, const Axis& columns, const Axis& rows) {
-    QImage indexed = index_colours(kept, &picture->colours);
-    if (indexed.isNull()) picture->colours.clear();
-    picture->image = indexed.isNull() ? kept : indexed;
+    picture->kept = index_colours(std::move(kept));
     picture->columns = columns, picture->rows = rows;
     picture->as_read = false;
 }
 
-// Calls `use` with row `y` of the pixels a picture keeps (indices into `colours` when it is not
-// empty), given as a function from a column to its colour: one for each way of keeping them, so that
-// the loop in `use` is made for each.
+// Calls `use` with row `y` of the pixels a picture keeps, given as a function from a column to its
+// colour: one for each way of keeping them, so that the loop in `use` is made for each.
 template <typename Use>
-void with_kept_row(const QImage& kept, const QList<QRgb>& colours, int y, Use use) {
-    const uchar* bytes = kept.constScanLine(y);
-    const QRgb* table = colours.constData();
-    if (colours.isEmpty())
+void with_kept_row(const LinuxKeptPixels& kept, int y, Use use) {
+    const uchar* bytes = kept.image.constScanLine(y);
+    const QRgb* table = kept.colours.constData();
+    if (kept.colours.isEmpty())
         use([=](int64_t k) { return reinterpret_cast<const QRgb*>(bytes)[k]; });
-    else if (kept.format() == QImage::Format_Grayscale16)
+    else if (kept.image.format() == QImage::Format_Grayscale16)
         use([=](int64_t k) { return table[reinterpret_cast<const uint16_t*>(bytes)[k]]; });
     else
         use([=](int64_t k) { return table[bytes[k]]; });
 }
 
 // The picture's pixels kept along `columns` and `rows`, picked from `from`, which keeps them along
-// `from_columns` and `from_rows`: kept pixels (indices into `from_colours` when it is not empty) or a
-// picture as read, in any format. Opaque: GDI ignores a bitmap's alpha byte, so the colour bytes stay
-// as they are.
-QImage pick_pixels(const QImage& from, const QList<QRgb>& from_colours, const Axis& from_columns,
-                   const Axis& from_rows, const Axis& columns, const Axis& rows) {
+// `from_columns` and `from_rows`: kept pixels, or a picture as read in any format. Opaque: GDI ignores
+// a bitmap's alpha byte, so the colour bytes stay as they are.
+QImage pick_pixels(const LinuxKeptPixels& from, const Axis& from_columns, const Axis& from_rows,
+                   const Axis& columns, const Axis& rows) {
     QImage kept(int(columns.kept), int(rows.kept), QImage::Format_RGB32);
     if (kept.isNull()) return kept;
     std::vector<int32_t> from_x(size_t(columns.kept));
@@ -891,20 +887,23 @@ QImage pick_pixels(const QImage& from, const QList<QRgb>& from_colours, const Ax
             int32_t(kept_index(from_columns, columns.begin + stretched_index(k, columns.kept, columns.size)));
     // Other formats as read (a palette, one bit a pixel) are converted a row at a time, only the rows
     // kept.
-    const bool direct = !from_colours.isEmpty() || from.format() == QImage::Format_RGB32 ||
-                        from.format() == QImage::Format_ARGB32;
-    QImage line;
+    const QImage::Format format = from.image.format();
+    const bool direct =
+        !from.colours.isEmpty() || format == QImage::Format_RGB32 || format == QImage::Format_ARGB32;
+    LinuxKeptPixels line;
     for (int64_t j = 0; j < rows.kept; ++j) {
         int from_y = int(kept_index(from_rows, rows.begin + stretched_index(j, rows.kept, rows.size)));
-        if (!direct) line = from.copy(0, from_y, from.width(), 1).convertToFormat(QImage::Format_ARGB32);
+        if (!direct)
+            line.image =
+                from.image.copy(0, from_y, from.image.width(), 1).convertToFormat(QImage::Format_ARGB32);
         QRgb* to = row(&kept, int(j));
         auto pick = [&](auto pixel) {
             for (int64_t k = 0; k < columns.kept; ++k) to[k] = pixel(from_x[size_t(k)]) | 0xFF000000u;
         };
         if (direct)
-            with_kept_row(from, from_colours, from_y, pick);
+            with_kept_row(from, from_y, pick);
         else
-            with_kept_row(line, {}, 0, pick);
+            with_kept_row(line, 0, pick);
     }
     return kept;
 }
@@ -918,10 +917,10 @@ bool keep_shown(PlatPicture* picture, const Axis& columns, const Axis& rows) {
     // would only raise the peak.
     const Axis whole_columns = {0, picture->width, picture->width},
                whole_rows = {0, picture->height, picture->height};
-    const QImage::Format read = picture->image.format();
+    const QImage::Format read = picture->kept.image.format();
     if (picture->as_read && columns == whole_columns && rows == whole_rows &&
         (read == QImage::Format_RGB32 || read == QImage::Format_ARGB32)) {
-        QImage& image = picture->image;
+        QImage& image = picture->kept.image;
         for (int y = 0; y < image.height(); ++y) {
             QRgb* line = row(&image, y);
             for (int x = 0; x < image.width(); ++x) line[x] |= 0xFF000000u;
@@ -930,21 +929,20 @@ bool keep_shown(PlatPicture* picture, const Axis& columns, const Axis& rows) {
         keep_pixels(picture, std::move(image), columns, rows);
         return true;
     }
-    QImage from = picture->image;
-    QList<QRgb> from_colours = picture->colours;
+    LinuxKeptPixels from = picture->kept;
     Axis from_columns = picture->columns, from_rows = picture->rows;
     if (!holds(from_columns, columns) || !holds(from_rows, rows)) {
         FileStamp stamp = {};
-        from = read_picture(picture->path.c_str(), &stamp);
-        if (from.isNull() || stamp != picture->stamp || from.size() != QSize(picture->width, picture->height))
+        from = {read_picture(picture->path.c_str(), &stamp), {}};
+        if (from.image.isNull() || stamp != picture->stamp ||
+            from.image.size() != QSize(picture->width, picture->height))
             return false;
         from_columns = {0, picture->width, picture->width}, from_rows = {0, picture->height, picture->height};
-        picture->image = QImage();  // what was kept goes before the new pixels are made
-        from_colours.clear();
+        picture->kept = {};  // what was kept goes before the new pixels are made
     }
-    QImage kept = pick_pixels(from, from_colours, from_columns, from_rows, columns, rows);
+    QImage kept = pick_pixels(from, from_columns, from_rows, columns, rows);
     if (kept.isNull()) return false;
-    from = picture->image = QImage();  // what was read goes before the kept pixels are indexed
+    from = picture->kept = {};  // what was read goes before the kept pixels are indexed
     keep_pixels(picture, std::move(kept), columns, rows);
     return true;
 }
@@ -989,7 +987,7 @@ void draw_picture(PlatSurface* dest, int x, int y, int width, int height, const 
             const QRgb* same = canvas.row(y + last_row) + x;
             std::memcpy(to + i_begin, same + i_begin, size_t(i_end - i_begin) * sizeof(QRgb));
         } else {
-            with_kept_row(picture.image, picture.colours, int(ky), [&](auto pixel) {
+            with_kept_row(picture.kept, int(ky), [&](auto pixel) {
                 for (int64_t i = i_begin; i < i_end; ++i) {
                     int64_t kx = columns[size_t(i - i_begin)];
                     if (kx >= 0) to[i] = pixel(kx);
@@ -1009,8 +1007,8 @@ PlatPicture* plat_load_picture(const char* path) {
     QImage image = read_picture(path, &stamp);
     if (image.isNull()) return nullptr;
     const int width = image.width(), height = image.height();
-    return new PlatPicture{path, stamp, width, height, image, true, {0, width, width}, {0, height, height},
-                           {}};
+    return new PlatPicture{
+        path, stamp, width, height, {image, {}}, true, {0, width, width}, {0, height, height}};
 }
 
 void plat_picture_size(PlatPicture* picture, int* width, int* height) {
@@ -1021,7 +1019,7 @@ void plat_picture_size(PlatPicture* picture, int* width, int* height) {
 void plat_delete_picture(PlatPicture* picture) { delete picture; }
 
 int64_t linux_picture_held_pixels(const PlatPicture* picture) {
-    return picture ? int64_t(picture->image.width()) * picture->image.height() : 0;
+    return picture ? int64_t(picture->kept.image.width()) * picture->kept.image.height() : 0;
 }
 
 namespace {
@@ -1034,11 +1032,11 @@ void make_pixels(PlatSurface* surface) {
     surface->pending = LinuxPendingContent();
     surface->own_pixels = QImage(content.width, content.height, QImage::Format_RGB32);
     surface->own_pixels.fill(linux_rgb(0));
-    if (!content.picture.isNull()) {
-        const int width = content.picture.width(), height = content.picture.height();
+    if (!content.picture.image.isNull()) {
+        const int width = content.picture.image.width(), height = content.picture.image.height();
         PlatPicture whole;
         whole.width = width, whole.height = height;
-        whole.image = content.picture, whole.colours = content.colours;
+        whole.kept = content.picture;
         whole.as_read = false;
         whole.columns = {0, width, width}, whole.rows = {0, height, height};
         draw_picture(surface, 0, 0, content.width, content.height, whole, content.source_x, content.source_y,
@@ -1056,7 +1054,7 @@ void make_pixels(PlatSurface* surface) {
 bool blit_from_pending(PlatSurface* dest, int x, int y, int width, int height, PlatSurface* source,
                        int source_x, int source_y, uint32_t rop) {
     const LinuxPendingContent& content = source->pending;
-    bool lines_only = content.picture.isNull();
+    bool lines_only = content.picture.image.isNull();
     // Black (a back buffer without a picture) would otherwise take a window's size of memory to be
     // read by an item's mask.
     if (lines_only && content.lines.empty() && rop == ROP_SRCINVERT) return true;     // XOR 0: as it was
@@ -1095,7 +1093,7 @@ bool blit_from_pending(PlatSurface* dest, int x, int y, int width, int height, P
         return true;
     }
     // The stretched picture: each row of the copy read from its picture row through a column table.
-    const QImage& picture = content.picture;
+    const QImage& picture = content.picture.image;
     std::vector<int32_t> columns(size_t(i_end - i_begin));
     bool every_column_inside = true;
     for (int64_t i = i_begin; i < i_end; ++i) {
@@ -1106,7 +1104,7 @@ bool blit_from_pending(PlatSurface* dest, int x, int y, int width, int height, P
     }
     auto read_row = [&](QRgb* out, int64_t sy) {
         if (sy < 0 || sy >= picture.height()) return std::fill(out, out + columns.size(), linux_rgb(0));
-        with_kept_row(picture, content.colours, int(sy), [&](auto pixel) {
+        with_kept_row(content.picture, int(sy), [&](auto pixel) {
             if (every_column_inside)
                 for (size_t k = 0; k < columns.size(); ++k) out[k] = pixel(columns[k]);
             else
@@ -1151,8 +1149,7 @@ void plat_stretch_picture(PlatSurface* dest, int x, int y, int width, int height
     LinuxPendingContent& pending = dest->pending;
     if (exact && pending.pending && x == 0 && y == 0 && width == pending.width && height == pending.height) {
         // Covers the whole surface: what it showed before is gone, the picture stands for it all.
-        pending.picture = picture->image;
-        pending.colours = picture->colours;
+        pending.picture = picture->kept;
         pending.source_x = source_x, pending.source_y = source_y;
         pending.source_width = source_width, pending.source_height = source_height;
         kept_part(picture->columns, &pending.source_x, &pending.source_width);

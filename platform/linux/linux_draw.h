@@ -23,11 +23,17 @@ struct LinuxKeptLine {
 // or for a picture stretched over all of it, with lines drawn over the black; a copy from it works
 // that out at its destination. So the back buffer (a stretched picture) and the spiral's frame (lines
 // over black) need no client-size pixels of their own, and cost no copy of them.
+// Pixels a picture keeps: the colours themselves, or, for a picture of at most 65536 colours, indices
+// into `colours`, one byte each (Grayscale8) for 256 colours or fewer, else two (Grayscale16).
+struct LinuxKeptPixels {
+    QImage image;
+    QList<QRgb> colours;  // empty when the image holds the colours
+};
+
 struct LinuxPendingContent {
     bool pending = false;
     int width = 0, height = 0;
-    QImage picture;       // null: black
-    QList<QRgb> colours;  // what the picture's pixels index, as a picture keeps them
+    LinuxKeptPixels picture;  // a null image: black
     int source_x = 0, source_y = 0, source_width = 0, source_height = 0;
     std::vector<LinuxKeptLine> lines;
 };
@@ -70,12 +76,9 @@ struct PlatPicture {
     std::string path;                   // its file, as the core names it
     std::array<int64_t, 5> stamp = {};  // which file that was: one changed since is no longer this picture
     int width = 0, height = 0;          // the file's picture, whatever is kept of it
-    QImage image;                       // the kept pixels, RGB32 once stretched
-    bool as_read = true;                // until then: the whole picture as the reader gave it
+    LinuxKeptPixels kept;               // once stretched; until then the image alone, as read
+    bool as_read = true;
     LinuxPictureAxis columns, rows;
-    // A picture of at most 65536 colours keeps its pixels as indices into these, one byte each
-    // (Grayscale8) for 256 colours or fewer, else two (Grayscale16); empty when it keeps the colours.
-    QList<QRgb> colours;
 };
 
 int64_t linux_picture_held_pixels(const PlatPicture* picture);  // how many pixels the picture keeps
