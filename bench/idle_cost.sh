@@ -20,7 +20,9 @@ failures=0
 # Processor time in nanoseconds (all threads) a process has used so far: the scheduler's own count,
 # far finer than the 10 ms ticks of /proc/PID/stat, which cannot tell 0.2 % from 0.4 % in 10 s.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
-peak_mb() { awk '/^VmHWM:/ { printf "%d", $2 / 1024 }' "/proc/$program_pid/status"; }
+# In MiB, rounded up to a tenth and judged as printed: what passes is within the goal (whole MiB
+# rounded down would pass 60.9).
+peak_mb() { awk '/^VmHWM:/ { t = $2 * 10 / 1024; printf "%.1f", (t == int(t) ? t : int(t) + 1) / 10 }' "/proc/$program_pid/status"; }
 share() { awk -v d="$1" -v s="$measured" 'BEGIN { printf "%.2f", 100 * d / (s * 1e9) }'; }
 
 # The goals: at 4K every exercise at most 5 % of a core for program and X server together; a held
@@ -67,7 +69,7 @@ run_exercise() {
     goal=$(goal_percent "$1" "$2")
     mb=$(peak_mb)
     mgoal=$(goal_mb "$2")
-    printf '%-10s %-10s %6s %% %6s %% %6s %% %-4s %-7s %4s MB %-3s %s\n' "$1" "${2%x24}" "$program" "$x" "$total" \
+    printf '%-10s %-10s %6s %% %6s %% %6s %% %-4s %-7s %5s MB %-3s %s\n' "$1" "${2%x24}" "$program" "$x" "$total" \
         "$goal" "$(judge "$total" "$goal")" "$mb" "$mgoal" "$(judge "$mb" "$mgoal")"
     kill "$program_pid" 2>/dev/null || true
     wait "$program_pid" 2>/dev/null || true

@@ -504,13 +504,17 @@ TEST_F(DrawTest, StretchedPictureKeepsWhatItShowsAndShowsWhatTheWholeOneDoes) {
     }
 }
 
-// A picture of few colours is kept as indices into its colours, one byte a pixel or two: every pixel
-// still shows its own colour, on either side of 256 and of 65536 colours, twice enlarged, drawn, put
-// off and copied.
+// A picture of few colours is kept as indices into its colours, one byte a pixel, one and a half or
+// two: every pixel still shows its own colour, on either side of 256, 4096 and 65536 colours, twice
+// enlarged, drawn, put off and copied.
 TEST_F(DrawTest, PictureShowsItsExactColoursHoweverFewItHas) {
     // 256 colours, each telling where in a 16 x 16 block it lies.
     auto block = [](int x, int y) { return uint32_t(0x804020 ^ (x % 16) << 16 ^ (y % 16) << 4); };
     auto distinct = [](int x, int y) { return uint32_t(y << 12 | x); };  // a colour for every pixel
+    // n colours in turn along the rows of a picture `width` wide.
+    auto in_turn = [](int n, int width) {
+        return [=](int x, int y) { return uint32_t(0x100000 + (y * width + x) % n); };
+    };
     // The same with a 257th or a 65537th colour in the last pixel alone.
     const struct {
         const char* what;
@@ -521,6 +525,8 @@ TEST_F(DrawTest, PictureShowsItsExactColoursHoweverFewItHas) {
         {"two colours in runs", 61, 47, [](int x, int) { return x < 30 ? 0x0000FFu : 0xFF0000u; }},
         {"256 colours", 61, 47, block},
         {"257 colours", 61, 47, [&](int x, int y) { return x == 60 && y == 46 ? 0xFFFFFFu : block(x, y); }},
+        {"4096 colours, an odd width", 63, 66, in_turn(4096, 63)},
+        {"4097 colours", 63, 66, in_turn(4097, 63)},
         {"65536 colours", 256, 256, distinct},
         {"65537 colours", 257, 256,
          [&](int x, int y) { return x < 256    ? distinct(x, y)

@@ -2,7 +2,8 @@
 # package-deb.sh: builds the Debian package build-deb/mirabo_<version>_<arch>.deb from a build
 # without the tests: the launcher /usr/bin/mirabo, the program with its data in /usr/lib/mirabo/, the
 # menu entry, the icons, the AppStream description, a man page and the copyright file. Its
-# dependencies are those of the binary (dpkg-shlibdeps) and the Japanese font it draws text with.
+# dependencies are those of the binary (dpkg-shlibdeps), the sound library it loads when it first
+# plays a sound, and the Japanese font it draws text with.
 # Prints the package's path as its last line.
 # Use: tools/package-deb.sh [build folder]   (needs dpkg-dev)
 # Without a folder the program is built afresh in build-deb/build with Debian's hardening flags and
@@ -49,12 +50,15 @@ mkdir -p "$doc"
 mkdir -p "$root/DEBIAN"
 printf 'Source: mirabo\n\nPackage: mirabo\nArchitecture: any\n' > "$out/source/debian/control"
 shlibs=$(cd "$out/source" && dpkg-shlibdeps -O debian/mirabo/usr/lib/mirabo/mirabo | sed -n 's/^shlibs:Depends=//p')
+# The program opens libasound.so.2 itself, so dpkg-shlibdeps does not see it: the package that holds
+# it here (libasound2, or libasound2t64 on newer releases).
+sound=$(dpkg-query -S "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/libasound.so.2" | cut -d: -f1)
 
 {
     printf 'Package: mirabo\nVersion: %s\nArchitecture: %s\nSection: education\nPriority: optional\n' "$version" "$arch"
     printf 'Maintainer: the mirabo authors <mirabo@users.noreply.github.com>\n'
     printf 'Installed-Size: %s\n' "$(du -sk --exclude=DEBIAN "$root" | cut -f1)"
-    printf 'Depends: %s, fonts-ipafont-gothic\n' "$shlibs"
+    printf 'Depends: %s, %s, fonts-ipafont-gothic\n' "$shlibs" "$sound"
     printf 'Description: gaze training and relaxation with a Japanese interface\n'
     printf ' One large window shows a background picture, and one item at a time\n'
     printf ' appears for the eyes to follow: a circle, a hiragana character, an idiom,\n'

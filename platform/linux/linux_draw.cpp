@@ -808,14 +808,14 @@ ColourSlot& colour_slot(std::vector<ColourSlot>& table, QRgb colour) {
 }
 
 // `image` (32 bits a pixel) kept as indices into its colours when it has at most 65536 of them: one
-// byte a pixel for 256 colours or fewer, else two. Pictures of few colours (the shipped ones, most
-// drawings) then take a quarter or half the memory, every pixel as it was. One of more colours (a
-// photograph) is kept as it is.
+// byte a pixel for 256 colours or fewer, a byte and a half for 4096 or fewer, else two. Pictures of
+// few colours (the shipped ones, most drawings) then take between a quarter and half the memory, every
+// pixel as it was. One of more colours (a photograph) is kept as it is.
 LinuxKeptPixels index_colours(QImage image) {
     LinuxKeptPixels indexed;
     QList<QRgb>* colours = &indexed.colours;
     QImage wide(image.size(), QImage::Format_Grayscale16);
-    if (wide.isNull()) return {image, {}};
+    if (wide.isNull()) return {image, {}, {}};
     std::vector<ColourSlot> table(512);  // never more than half full
     for (int y = 0; y < image.height(); ++y) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
@@ -827,7 +827,7 @@ LinuxKeptPixels index_colours(QImage image) {
             }
             ColourSlot* slot = &colour_slot(table, line[x]);
             if (slot->index < 0) {
-                if (colours->size() == 65536) return {image, {}};
+                if (colours->size() == 65536) return {image, {}, {}};
                 *slot = {line[x], int32_t(colours->size())};
                 colours->append(line[x]);
                 if (size_t(2 * colours->size()) > table.size()) {
@@ -842,14 +842,20 @@ LinuxKeptPixels index_colours(QImage image) {
         }
     }
     indexed.image = wide;
-    if (colours->size() > 256) return indexed;
-    QImage narrow(image.size(), QImage::Format_Grayscale8);
-    if (narrow.isNull()) return indexed;
+    if (colours->size() > 4096) return indexed;
+    QImage narrow(image.size(), QImage::Format_Grayscale8), high;
+    if (colours->size() > 256) high = QImage((image.width() + 1) / 2, image.height(), QImage::Format_Grayscale8);
+    if (narrow.isNull() || (colours->size() > 256 && high.isNull())) return indexed;
     for (int y = 0; y < image.height(); ++y) {
         const uint16_t* indices = reinterpret_cast<const uint16_t*>(wide.constScanLine(y));
-        std::copy(indices, indices + image.width(), narrow.scanLine(y));
+        std::copy(indices, indices + image.width(), narrow.scanLine(y));  // the low eight bits
+        if (high.isNull()) continue;
+        uchar* nibbles = high.scanLine(y);
+        std::fill(nibbles, nibbles + high.width(), 0);
+        for (int x = 0; x < image.width(); ++x) nibbles[x >> 1] |= uchar(indices[x] >> 8 << ((x & 1) * 4));
     }
     indexed.image = narrow;
+    indexed.high_nibbles = high;
     return indexed;
 }
 
@@ -866,12 +872,16 @@ template <typename Use>
 void with_kept_row(const LinuxKeptPixels& kept, int y, Use use) {
     const uchar* bytes = kept.image.constScanLine(y);
     const QRgb* table = kept.colours.constData();
-    if (kept.colours.isEmpty())
+    if (kept.colours.isEmpty()) {
         use([=](int64_t k) { return reinterpret_cast<const QRgb*>(bytes)[k]; });
-    else if (kept.image.format() == QImage::Format_Grayscale16)
+    } else if (kept.image.format() == QImage::Format_Grayscale16) {
         use([=](int64_t k) { return table[reinterpret_cast<const uint16_t*>(bytes)[k]]; });
-    else
+    } else if (!kept.high_nibbles.isNull()) {
+        const uchar* high = kept.high_nibbles.constScanLine(y);
+        use([=](int64_t k) { return table[bytes[k] | (high[k >> 1] >> ((k & 1) * 4) & 0xF) << 8]; });
+    } else {
         use([=](int64_t k) { return table[bytes[k]]; });
+    }
 }
 
 // The picture's pixels kept along `columns` and `rows`, picked from `from`, which keeps them along
@@ -933,7 +943,7 @@ bool keep_shown(PlatPicture* picture, const Axis& columns, const Axis& rows) {
     Axis from_columns = picture->columns, from_rows = picture->rows;
     if (!holds(from_columns, columns) || !holds(from_rows, rows)) {
         FileStamp stamp = {};
-        from = {read_picture(picture->path.c_str(), &stamp), {}};
+        from = {read_picture(picture->path.c_str(), &stamp), {}, {}};
         if (from.image.isNull() || stamp != picture->stamp ||
             from.image.size() != QSize(picture->width, picture->height))
             return false;
@@ -1008,7 +1018,7 @@ PlatPicture* plat_load_picture(const char* path) {
     if (image.isNull()) return nullptr;
     const int width = image.width(), height = image.height();
     return new PlatPicture{
-        path, stamp, width, height, {image, {}}, true, {0, width, width}, {0, height, height}};
+        path, stamp, width, height, {image, {}, {}}, true, {0, width, width}, {0, height, height}};
 }
 
 void plat_picture_size(PlatPicture* picture, int* width, int* height) {

@@ -24,10 +24,12 @@ struct LinuxKeptLine {
 // that out at its destination. So the back buffer (a stretched picture) and the spiral's frame (lines
 // over black) need no client-size pixels of their own, and cost no copy of them.
 // Pixels a picture keeps: the colours themselves, or, for a picture of at most 65536 colours, indices
-// into `colours`, one byte each (Grayscale8) for 256 colours or fewer, else two (Grayscale16).
+// into `colours`: one byte each (Grayscale8) for 256 colours or fewer, a byte and a half for 4096 or
+// fewer (the low eight bits in `image`, the high four in `high_nibbles`), else two (Grayscale16).
 struct LinuxKeptPixels {
     QImage image;
     QList<QRgb> colours;  // empty when the image holds the colours
+    QImage high_nibbles;  // Grayscale8, two pixels a byte, the even column in the low nibble; or null
 };
 
 struct LinuxPendingContent {

@@ -1,10 +1,13 @@
 // qt_sound.cpp: sounds played on a worker thread: read from a short wave file (linux_wave.h), written
 // to ALSA's default device. A tick only hands over the name, so it never waits for a file or a device.
+// ALSA is loaded with the first sound: most never turn the tap on, and loaded at start it would only
+// cost memory (a third of a megabyte) and start-up time.
 // LIMITATIONS: 16-bit samples at the file's own rate and channels (ALSA converts where the device
 // needs it); only PCM and floating-point wave files, as Windows plays them, and only their first
 // WAVE_SAMPLES_MAX samples; read files are kept by name for the program's life, so a file changed on
 // disk while the program runs sounds as it was; a newer sound cuts the one playing.
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -35,6 +38,43 @@ using Sound = LinuxWave;
 
 // ALSA prints its complaints (no card, no server) to the terminal; a missing device is silent here.
 void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
+
+// The ALSA functions played through, from the library loaded at the first sound.
+struct Alsa {
+    decltype(&snd_lib_error_set_handler) lib_error_set_handler;
+    decltype(&snd_pcm_open) pcm_open;
+    decltype(&snd_pcm_set_params) pcm_set_params;
+    decltype(&snd_pcm_drain) pcm_drain;
+    decltype(&snd_pcm_close) pcm_close;
+    decltype(&snd_pcm_drop) pcm_drop;
+    decltype(&snd_pcm_prepare) pcm_prepare;
+    decltype(&snd_pcm_writei) pcm_writei;
+    decltype(&snd_pcm_recover) pcm_recover;
+};
+
+// Null when the library or one of its functions is missing: then nothing sounds, as without a device.
+const Alsa* load_alsa() {
+    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    static Alsa alsa;
+    bool found = true;
+    auto find = [&](auto* function, const char* name) {
+        *function = reinterpret_cast<std::remove_pointer_t<decltype(function)>>(dlsym(library, name));
+        found = found && *function;
+    };
+    find(&alsa.lib_error_set_handler, "snd_lib_error_set_handler");
+    find(&alsa.pcm_open, "snd_pcm_open");
+    find(&alsa.pcm_set_params, "snd_pcm_set_params");
+    find(&alsa.pcm_drain, "snd_pcm_drain");
+    find(&alsa.pcm_close, "snd_pcm_close");
+    find(&alsa.pcm_drop, "snd_pcm_drop");
+    find(&alsa.pcm_prepare, "snd_pcm_prepare");
+    find(&alsa.pcm_writei, "snd_pcm_writei");
+    find(&alsa.pcm_recover, "snd_pcm_recover");
+    if (!found) return nullptr;
+    alsa.lib_error_set_handler(quiet_alsa);
+    return &alsa;
+}
 
 // Only a regular file: opening a pipe or a device could block the worker for good.
 bool regular_file(const std::string& path) {
@@ -78,7 +118,7 @@ class Player {
 
    private:
     void run() {
-        snd_lib_error_set_handler(quiet_alsa);
+        alsa_ = load_alsa();
         for (;;) {
             std::string name;
             {
@@ -122,11 +162,11 @@ class Player {
     bool open_device(int channels, int rate) {
         if (pcm_ && channels == channels_ && rate == rate_) return true;
         close_device();
-        if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+        if (!alsa_ || alsa_->pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
             pcm_ = nullptr;
             return false;
         }
-        if (snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(channels),
+        if (alsa_->pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(channels),
                                unsigned(rate), 1, LATENCY_US) < 0) {
             close_device();
             return false;
@@ -138,21 +178,21 @@ class Player {
 
     void close_device() {
         if (!pcm_) return;
-        snd_pcm_drain(pcm_);
-        snd_pcm_close(pcm_);
+        alsa_->pcm_drain(pcm_);
+        alsa_->pcm_close(pcm_);
         pcm_ = nullptr;
     }
 
     void write_sound(const Sound& sound) {
-        snd_pcm_drop(pcm_);  // what still sounds of the previous one stops here
-        snd_pcm_prepare(pcm_);
+        alsa_->pcm_drop(pcm_);  // what still sounds of the previous one stops here
+        alsa_->pcm_prepare(pcm_);
         const int16_t* next = sound.samples.data();
         snd_pcm_uframes_t left = sound.samples.size() / sound.channels;
         const snd_pcm_uframes_t chunk = std::max(1, sound.rate * CHUNK_MS / 1000);
         while (left > 0 && !interrupted()) {
-            snd_pcm_sframes_t written = snd_pcm_writei(pcm_, next, std::min(left, chunk));
+            snd_pcm_sframes_t written = alsa_->pcm_writei(pcm_, next, std::min(left, chunk));
             if (written < 0) {
-                if (snd_pcm_recover(pcm_, int(written), 1) < 0) {
+                if (alsa_->pcm_recover(pcm_, int(written), 1) < 0) {
                     close_device();
                     return;
                 }
@@ -173,6 +213,7 @@ class Player {
 
     // The worker's own.
     std::map<std::string, std::unique_ptr<Sound>> cache_;
+    const Alsa* alsa_ = nullptr;
     snd_pcm_t* pcm_ = nullptr;
     int channels_ = 0;
     int rate_ = 0;

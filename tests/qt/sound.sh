@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The tap sound through ALSA: with "音あり" every new item plays tap.wav once, whole; with "音なし"
-# (the default) nothing is played. ALSA's default device is pointed at a file, so every sample the
-# program plays can be counted.
+# (the default) nothing is played, and ALSA is not even loaded. ALSA's default device is pointed at a
+# file, so every sample the program plays can be counted.
 . "$(dirname "$0")/lib.sh"
 start_display
 
@@ -52,12 +52,16 @@ new_items 3
 # A tap would hold the device from the moment its item is drawn.
 if device_open; then fail "without sound the sound device was opened"; fi
 [ "$(played)" = 0 ] || fail "without sound $(played) bytes were played"
+# Nor is ALSA loaded until a sound plays: it would only take memory.
+alsa_loaded() { grep -q 'libasound\.so' "/proc/$program_pid/maps"; }
+if alsa_loaded; then fail "without sound ALSA was loaded"; fi
 
 choose 9 2  # 音 → 音あり
 wait_for_setting oto 1
 point_at 512 384
 new_items 5
 wait_for_played $((5 * tap_bytes))
+alsa_loaded || fail "sounds played without ALSA in the program's memory"
 
 choose 9 1  # 音 → 音なし
 wait_for_setting oto 0
