@@ -844,7 +844,8 @@ LinuxKeptPixels index_colours(QImage image) {
     indexed.image = wide;
     if (colours->size() > 4096) return indexed;
     QImage narrow(image.size(), QImage::Format_Grayscale8), high;
-    if (colours->size() > 256) high = QImage((image.width() + 1) / 2, image.height(), QImage::Format_Grayscale8);
+    if (colours->size() > 256)
+        high = QImage((image.width() + 1) / 2, image.height(), QImage::Format_Grayscale8);
     if (narrow.isNull() || (colours->size() > 256 && high.isNull())) return indexed;
     for (int y = 0; y < image.height(); ++y) {
         const uint16_t* indices = reinterpret_cast<const uint16_t*>(wide.constScanLine(y));

@@ -167,7 +167,7 @@ class Player {
             return false;
         }
         if (alsa_->pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(channels),
-                               unsigned(rate), 1, LATENCY_US) < 0) {
+                                  unsigned(rate), 1, LATENCY_US) < 0) {
             close_device();
             return false;
         }
