@@ -46,17 +46,20 @@ struct TextFont {
     FT_Pos embolden = 0;     // 26.6 pixels added to the width and height of every outline
 };
 
-// The file of the font for text; false when fontconfig finds none at all.
+// The file of the font for text; false when fontconfig finds none at all. Asked of a configuration of
+// its own, let go once the file is known: fontconfig's parsed configuration and font lists take
+// hundreds of kilobytes, and drawing text needs no more of them.
 bool find_font_file(std::string* file, int* index) {
-    if (!FcInit()) return false;
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return false;
     FcPattern* pattern = FcPatternCreate();
     for (const char* family : FONT_FAMILIES)
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
     FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcChar8* path = nullptr;
     bool found = match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
     if (found) {
@@ -65,6 +68,7 @@ bool find_font_file(std::string* file, int* index) {
     }
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return found;
 }
 
