@@ -7,11 +7,14 @@ the red circle that the eye follows and the dotted path of the gaze), drawn from
 at full colour with 8 x 8 samples per pixel, so its edges are smooth at desktop sizes.
 Python's standard library only.
 Use: tools/make_desktop_icon.py [folder]   (default: platform/qt beside this folder)
-Writes mirabo.png (128 x 128, the window's own icon) and icons/hicolor/<size>/apps/mirabo.png and
-icons/hicolor/scalable/apps/mirabo.svg in the folder.
+Writes mirabo.bmp (128 x 128, the window's own icon) and icons/hicolor/<size>/apps/mirabo.png and
+icons/hicolor/scalable/apps/mirabo.svg in the folder. The window's icon is a 32-bit BMP with alpha:
+the program reads pictures in BMP anyway, and decoding one PNG would keep the PNG library's code in
+memory for the program's life.
 """
 import math
 import os
+import struct
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -50,6 +53,16 @@ def svg_text():
             % (m.SIZE, m.SIZE, m.SIZE, m.SIZE, "\n  ".join(shapes)))
 
 
+def bmp_bytes(rows):
+    """A 32-bit BMP with alpha (a version 4 header with bit masks), top row first."""
+    width, height = len(rows[0]), len(rows)
+    pixels = b"".join(bytes(v for r, g, b, a in line for v in (b, g, r, a)) for line in rows)
+    info = struct.pack("<IiiHHIIiiII", 108, width, -height, 1, 32, 3, len(pixels), 2835, 2835, 0, 0)
+    info += struct.pack("<IIII", 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000) + b"BGRs" + bytes(48)
+    offset = 14 + len(info)
+    return b"BM" + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset) + info + pixels
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -61,10 +74,10 @@ def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "platform", "qt")
     hicolor = os.path.join(folder, "icons", "hicolor")
     for size in SIZES:
-        picture = make_icon.png_bytes(make_icon.draw(size, SAMPLES))
-        write(os.path.join(hicolor, "%dx%d" % (size, size), "apps", "mirabo.png"), picture)
+        rows = make_icon.draw(size, SAMPLES)
+        write(os.path.join(hicolor, "%dx%d" % (size, size), "apps", "mirabo.png"), make_icon.png_bytes(rows))
         if size == WINDOW_SIZE:
-            write(os.path.join(folder, "mirabo.png"), picture)
+            write(os.path.join(folder, "mirabo.bmp"), bmp_bytes(rows))
     write(os.path.join(hicolor, "scalable", "apps", "mirabo.svg"), svg_text().encode())
 
 

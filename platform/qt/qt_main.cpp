@@ -56,10 +56,10 @@ std::string command_line(int argc, char** argv) {
     return utf8_to_cp932(line);
 }
 
-// Read as PNG only: asked to guess, or even to confirm a named format, Qt loads every image format
+// Read as BMP only: asked to guess, or even to confirm a named format, Qt loads every image format
 // plugin (and the libraries behind them) to ask each whether it reads the file.
-QImage read_png(const QString& path) {
-    QImageReader reader(path, "png");
+QImage read_bmp(const QString& path) {
+    QImageReader reader(path, "bmp");
     reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);  // the program ends through its own quit message
     QApplication::setApplicationName(QStringLiteral("mirabo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("mirabo"));
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(read_png(QStringLiteral(":/mirabo.png")))));
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(read_bmp(QStringLiteral(":/mirabo.bmp")))));
     if (probe) xcb_disconnect(probe);
     // The buttons of dialogs speak the desktop's language, as Windows' own dialogs do.
     QTranslator qt_texts;
