@@ -169,7 +169,10 @@ struct GlyphKeyHash {
 constexpr int64_t GLYPH_MASK_MAX_PIXELS = int64_t(1) << 26;  // a mask's bits take at most 8 MB
 constexpr int64_t GLYPH_MASK_MAX_SIDE = 32768;  // as a surface's; FreeType's rasteriser counts in 32 bits
 static_assert(GLYPH_MASK_MAX_SIDE <= UINT16_MAX, "a mask's numbers take at most two bytes");
-constexpr size_t GLYPH_CACHE_MAX_BYTES = size_t(1) << 19;  // then the next text starts with none kept
+// Then the next text starts with none kept. About 300 of an idiom's glyphs at 4K: every text item
+// draws its text twice (a mask and the colour), and across items, with over a thousand characters in
+// the idioms, a larger store saves little time (0.2 % of a core at 4K for twice the size).
+constexpr size_t GLYPH_CACHE_MAX_BYTES = size_t(1) << 18;
 
 // Never destroyed, as the font.
 std::unordered_map<GlyphKey, GlyphMask, GlyphKeyHash>& glyph_cache() {
