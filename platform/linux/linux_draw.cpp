@@ -878,8 +878,19 @@ void with_kept_row(const LinuxKeptPixels& kept, int y, Use use) {
     } else if (kept.image.format() == QImage::Format_Grayscale16) {
         use([=](int64_t k) { return table[reinterpret_cast<const uint16_t*>(bytes)[k]]; });
     } else if (!kept.high_nibbles.isNull()) {
+        // Put together into whole indices a row at a time: far quicker than for every pixel shown,
+        // as a row is shown several times over when enlarged.
+        static thread_local std::vector<uint16_t> indices;
+        const int width = kept.image.width();
         const uchar* high = kept.high_nibbles.constScanLine(y);
-        use([=](int64_t k) { return table[bytes[k] | (high[k >> 1] >> ((k & 1) * 4) & 0xF) << 8]; });
+        indices.resize(size_t(width));
+        uint16_t* whole = indices.data();
+        for (int x = 0; x + 1 < width; x += 2) {
+            whole[x] = uint16_t(bytes[x] | (high[x >> 1] & 0xF) << 8);
+            whole[x + 1] = uint16_t(bytes[x + 1] | (high[x >> 1] >> 4) << 8);
+        }
+        if (width % 2) whole[width - 1] = uint16_t(bytes[width - 1] | (high[width >> 1] & 0xF) << 8);
+        use([=](int64_t k) { return table[whole[k]]; });
     } else {
         use([=](int64_t k) { return table[bytes[k]]; });
     }
