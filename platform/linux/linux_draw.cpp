@@ -363,6 +363,12 @@ int64_t next_crossing(EdgeWalk* e) {
     return crossing;
 }
 
+// How many rows ahead a band's place in the image is fetched while the band is filled. A steep band
+// writes a few pixels a row, each row a screen's width further on in memory (15 KB at 4K), where the
+// processor does not guess the next; without this each row waits for memory, which was most of the
+// spiral's time at 4K.
+constexpr int64_t BAND_ROWS_AHEAD = 12;
+
 // A four-cornered polygon filled as the system fills polygon regions: the pixel (x, y) belongs
 // when the point (x, y), its top-left corner, lies inside, left and top edges included, right and
 // bottom edges excluded. Crossings of each row are paired in x order (alternate filling).
@@ -378,8 +384,10 @@ void fill_quadrilateral(const WidePen& pen, const int64_t (*corner)[2]) {
         for (EdgeWalk& e : edges)
             if (y >= e.top && y < e.bottom) crossing[count++] = next_crossing(&e);
         if (count == 2) {  // every row of a band but where it turns on itself
-            fill_span(pen.canvas, y, std::min(crossing[0], crossing[1]), std::max(crossing[0], crossing[1]),
-                      pen.rgb);
+            const int64_t from = std::min(crossing[0], crossing[1]);
+            if (y + BAND_ROWS_AHEAD < bottom && from >= 0 && from < pen.canvas.width)
+                __builtin_prefetch(pen.canvas.row(y + BAND_ROWS_AHEAD) + from, 1);
+            fill_span(pen.canvas, y, from, std::max(crossing[0], crossing[1]), pen.rgb);
             continue;
         }
         for (int i = 1; i < count; ++i)  // at most four: sorted in place
