@@ -851,17 +851,17 @@ LinuxKeptPixels index_colours(QImage image) {
     }
     indexed.image = wide;
     if (colours->size() > 4096) return indexed;
+    const bool nibbles = colours->size() > 256;
     QImage narrow(image.size(), QImage::Format_Grayscale8), high;
-    if (colours->size() > 256)
-        high = QImage((image.width() + 1) / 2, image.height(), QImage::Format_Grayscale8);
-    if (narrow.isNull() || (colours->size() > 256 && high.isNull())) return indexed;
+    if (nibbles) high = QImage((image.width() + 1) / 2, image.height(), QImage::Format_Grayscale8);
+    if (narrow.isNull() || (nibbles && high.isNull())) return indexed;
     for (int y = 0; y < image.height(); ++y) {
         const uint16_t* indices = reinterpret_cast<const uint16_t*>(wide.constScanLine(y));
         std::copy(indices, indices + image.width(), narrow.scanLine(y));  // the low eight bits
-        if (high.isNull()) continue;
-        uchar* nibbles = high.scanLine(y);
-        std::fill(nibbles, nibbles + high.width(), 0);
-        for (int x = 0; x < image.width(); ++x) nibbles[x >> 1] |= uchar(indices[x] >> 8 << ((x & 1) * 4));
+        if (!nibbles) continue;
+        uchar* pairs = high.scanLine(y);
+        std::fill(pairs, pairs + high.width(), 0);
+        for (int x = 0; x < image.width(); ++x) pairs[x >> 1] |= uchar(indices[x] >> 8 << ((x & 1) * 4));
     }
     indexed.image = narrow;
     indexed.high_nibbles = high;
@@ -875,6 +875,24 @@ void keep_pixels(PlatPicture* picture, QImage kept, const Axis& columns, const A
     picture->as_read = false;
 }
 
+// Row y of byte-and-a-half indices put together into whole ones, in a buffer used again for the next
+// row: far quicker than putting them together for every pixel shown, as an enlarged picture shows
+// each row several times over.
+const uint16_t* joined_indices(const LinuxKeptPixels& kept, int y) {
+    static thread_local std::vector<uint16_t> indices;
+    const int width = kept.image.width();
+    const uchar* low = kept.image.constScanLine(y);
+    const uchar* high = kept.high_nibbles.constScanLine(y);
+    indices.resize(size_t(width));
+    uint16_t* whole = indices.data();
+    for (int x = 0; x + 1 < width; x += 2) {
+        whole[x] = uint16_t(low[x] | (high[x >> 1] & 0xF) << 8);
+        whole[x + 1] = uint16_t(low[x + 1] | (high[x >> 1] >> 4) << 8);
+    }
+    if (width % 2) whole[width - 1] = uint16_t(low[width - 1] | (high[width >> 1] & 0xF) << 8);
+    return whole;
+}
+
 // Calls `use` with row `y` of the pixels a picture keeps, given as a function from a column to its
 // colour: one for each way of keeping them, so that the loop in `use` is made for each.
 template <typename Use>
@@ -886,18 +904,7 @@ void with_kept_row(const LinuxKeptPixels& kept, int y, Use use) {
     } else if (kept.image.format() == QImage::Format_Grayscale16) {
         use([=](int64_t k) { return table[reinterpret_cast<const uint16_t*>(bytes)[k]]; });
     } else if (!kept.high_nibbles.isNull()) {
-        // Put together into whole indices a row at a time: far quicker than for every pixel shown,
-        // as a row is shown several times over when enlarged.
-        static thread_local std::vector<uint16_t> indices;
-        const int width = kept.image.width();
-        const uchar* high = kept.high_nibbles.constScanLine(y);
-        indices.resize(size_t(width));
-        uint16_t* whole = indices.data();
-        for (int x = 0; x + 1 < width; x += 2) {
-            whole[x] = uint16_t(bytes[x] | (high[x >> 1] & 0xF) << 8);
-            whole[x + 1] = uint16_t(bytes[x + 1] | (high[x >> 1] >> 4) << 8);
-        }
-        if (width % 2) whole[width - 1] = uint16_t(bytes[width - 1] | (high[width >> 1] & 0xF) << 8);
+        const uint16_t* whole = joined_indices(kept, y);
         use([=](int64_t k) { return table[whole[k]]; });
     } else {
         use([=](int64_t k) { return table[bytes[k]]; });
@@ -1064,11 +1071,8 @@ void make_pixels(PlatSurface* surface) {
     surface->own_pixels.fill(linux_rgb(0));
     if (!content.picture.image.isNull()) {
         const int width = content.picture.image.width(), height = content.picture.image.height();
-        PlatPicture whole;
-        whole.width = width, whole.height = height;
-        whole.kept = content.picture;
-        whole.as_read = false;
-        whole.columns = {0, width, width}, whole.rows = {0, height, height};
+        const PlatPicture whole{
+            "", {}, width, height, content.picture, false, {0, width, width}, {0, height, height}};
         draw_picture(surface, 0, 0, content.width, content.height, whole, content.source_x, content.source_y,
                      content.source_width, content.source_height);
     }
