@@ -3,6 +3,8 @@
 // A PlatSurface* is the HDC itself (a memory surface keeps its bitmap selected until deletion);
 // a PlatPicture* is the HBITMAP loaded from the file.
 // LIMITATIONS: one paint at a time (the paint record is kept here between begin and end).
+#include "platform/win32/win32_draw.h"
+
 #include <windows.h>
 
 #include "platform/platform.h"
@@ -17,12 +19,56 @@ HBITMAP as_bitmap(PlatPicture* picture) { return reinterpret_cast<HBITMAP>(pictu
 
 PAINTSTRUCT current_paint;
 
-constexpr wchar_t FONT_FACE[] = L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF";  // "ＭＳ ゴシック"
 constexpr int FONT_WEIGHT_BOLD = 700;
 constexpr int FONT_PITCH_AND_FAMILY = FIXED_PITCH | FF_MODERN;  // 49
 constexpr int TEXT_PIECE = 256;                                 // bytes written by one call
 
+// "ＭＳ ゴシック", then other Gothic faces with full-width Japanese characters. A system without it
+// (Windows without its Japanese fonts, Wine outside a Japanese locale, which substitutes it only
+// there) would give a font whose double-byte characters take one byte's width: every character
+// squeezed into half its cells.
+constexpr const wchar_t* FONT_FACES[] = {L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF",
+                                         L"MS Gothic",
+                                         L"IPAGothic",
+                                         L"Noto Sans Mono CJK JP",
+                                         L"VL Gothic",
+                                         L"TakaoGothic"};
+
+HFONT create_font(int cell_height, int width, const wchar_t* face) {
+    return CreateFontW(cell_height, width, 0, 0, FONT_WEIGHT_BOLD, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FONT_PITCH_AND_FAMILY,
+                       face);
+}
+
+// Whether the font the system gives for `face` draws a double-byte character at least half as wide
+// again as a single-byte one (a Japanese font draws it twice as wide).
+bool full_width_face(HDC dc, const wchar_t* face) {
+    HFONT font = create_font(32, 15, face);  // a cell 32 high and 15 a byte, as text items take
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE single = {}, both = {};
+    const bool measured =
+        GetTextExtentPoint32W(dc, L"A", 1, &single) && GetTextExtentPoint32W(dc, L"\u6F22", 1, &both);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    return measured && 2 * both.cx >= 3 * single.cx;
+}
+
 }  // namespace
+
+// The first of FONT_FACES that draws Japanese full width, asked once; the first when none does.
+const wchar_t* win32_text_font_face() {
+    static const wchar_t* chosen = nullptr;
+    if (chosen) return chosen;
+    chosen = FONT_FACES[0];
+    HDC dc = GetDC(nullptr);
+    for (const wchar_t* face : FONT_FACES)
+        if (full_width_face(dc, face)) {
+            chosen = face;
+            break;
+        }
+    ReleaseDC(nullptr, dc);
+    return chosen;
+}
 
 PlatSurface* plat_get_window_surface(PlatWindow* window) {
     return as_surface(GetDC(reinterpret_cast<HWND>(window)));
@@ -120,9 +166,7 @@ void plat_text_out(PlatSurface* surface, int x, int y, const char* text, int len
     // The bold simulation widens every glyph by one pixel, so width - 1 gives glyphs of byte_width.
     // Smoothed glyphs would leave grey edge pixels, which the item's mask composition turns into
     // off-colour specks: the mask must be two-level.
-    HFONT font = CreateFontW(cell_height, byte_width - 1, 0, 0, FONT_WEIGHT_BOLD, FALSE, FALSE, FALSE,
-                             SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             NONANTIALIASED_QUALITY, FONT_PITCH_AND_FAMILY, FONT_FACE);
+    HFONT font = create_font(cell_height, byte_width - 1, win32_text_font_face());
     COLORREF old_text = SetTextColor(dc, text_colour);
     COLORREF old_back = SetBkColor(dc, back);
     HGDIOBJ old_font = SelectObject(dc, font);

@@ -282,6 +282,17 @@ for row in "${code_pages[@]}"; do
     place_program 'C:\mirabo' "$program"
     [ "$program" = mirabo_utf8 ] || [ "$(probe codepage)" = "$code_page" ] ||
         fail "code page $name: Wine gives code page $(probe codepage) under $locale_name"
+    # The text font draws Japanese full width (a kanji about twice as wide as "A"), as in a Japanese locale.
+    cp "$build/platform/win32/mirabo_scenes.exe" "$program_dir/"
+    if (cd "$program_dir" && "$WINE" mirabo_scenes.exe --font font.txt >/dev/null 2>&1); then
+        read -r single double < <(sed -n 's/^advance of "A": \([0-9]*\); of one double-byte character: \([0-9]*\).*/\1 \2/p' \
+            "$program_dir/font.txt") || true
+        font=$(iconv -f CP932 -t UTF-8 "$program_dir/font.txt" | tr '\r\n' '  ')
+        [ -n "${single:-}" ] && [ $((2 * double)) -ge $((3 * single)) ] ||
+            fail "code page $name: Japanese is drawn half width: $font"
+    else
+        fail "code page $name: mirabo_scenes.exe --font failed"
+    fi
     [ "$name" = 932 ] || rm -f "$settings_file"  # each later run starts without settings
     start_program "code-page-$name" || continue
     wait_running_title && log "$case: title $title" || fail "$case: title $title"

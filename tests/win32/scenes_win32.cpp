@@ -1,12 +1,14 @@
 // scenes_win32.cpp: the Windows side of the scene comparison. Draws every scene through the Win32
 // backend and saves the window's pixels as <name>.ppm, then the list of names as scenes.txt.
-// Use (under Wine): mirabo_scenes.exe <output folder>
+// Use (under Wine): mirabo_scenes.exe <output folder>, or mirabo_scenes.exe --font <file> for only the
+// description of the text font (font.txt).
 // LIMITATIONS: reads back the window through its device context, so the window must stay on screen.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
+#include "platform/win32/win32_draw.h"
 #include "platform/win32/win32_text.h"
 #include "tests/win32/scenes.h"
 
@@ -64,7 +66,8 @@ std::string scene_scratch_folder() {
     return folder;
 }
 
-// Which font the system gives for the program's text font request, for the comparison's report.
+// Which font the system gives for the program's text font request, for the comparison's report and
+// for the check that Japanese is drawn full width whatever the system's code page.
 void describe_font(const std::string& path) {
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return;
@@ -72,17 +75,17 @@ void describe_font(const std::string& path) {
     const int cell_height = 32, byte_width = 15;  // as the text scene draws
     HFONT font = CreateFontW(cell_height, byte_width - 1, 0, 0, 700, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
                              OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
-                             FIXED_PITCH | FF_MODERN, L"\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF");
+                             FIXED_PITCH | FF_MODERN, win32_text_font_face());
     HGDIOBJ old = SelectObject(dc, font);
     wchar_t wide_face[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, wide_face);
     char face[2 * LF_FACESIZE] = {};
     sjis_text(wide_face, face, sizeof face);
-    TEXTMETRICA metric = {};
-    GetTextMetricsA(dc, &metric);
+    TEXTMETRICW metric = {};
+    GetTextMetricsW(dc, &metric);
     SIZE single = {}, both = {};
-    GetTextExtentPoint32A(dc, "A", 1, &single);
-    GetTextExtentPoint32A(dc, "\x8a\xbf", 2, &both);
+    GetTextExtentPoint32W(dc, L"A", 1, &single);
+    GetTextExtentPoint32W(dc, L"\u6F22", 1, &both);  // 漢
     std::fprintf(out, "asked: cell height %d, width %d, bold, Shift-JIS, fixed pitch, not smoothed\n",
                  cell_height, byte_width - 1);
     std::fprintf(out, "face: %s\nheight %ld, average width %ld, widest %ld, overhang %ld, weight %ld\n", face,
@@ -96,8 +99,12 @@ void describe_font(const std::string& path) {
 }
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--font") {  // the font's description alone
+        describe_font(argv[2]);
+        return 0;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "use: mirabo_scenes <output folder>\n");
+        std::fprintf(stderr, "use: mirabo_scenes <output folder> | --font <file>\n");
         return 2;
     }
     std::string folder = std::string(argv[1]) + "\\";
