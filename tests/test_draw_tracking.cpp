@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int WIDTH = 64, HEIGHT = 48;
+constexpr int WIDTH = 61, HEIGHT = 47;  // not whole tiles: what is noted at the edges is cut to the window
 const Colour RED = make_colour(255, 0, 0), GREEN = make_colour(0, 255, 0);
 
 intptr_t quiet_window(PlatWindow*, uint32_t, uintptr_t, intptr_t) { return 0; }
@@ -182,7 +182,12 @@ const WindowDrawing DRAWINGS[] = {
          plat_blit(w, 4, 2, 40, 40, s, 0, 0, ROP_SRCCOPY);
          plat_delete_surface(s);
      }},
-    {"more line points than are kept as lines",
+    {"wide line off the bottom right corner",
+     [](PlatSurface* w, DrawTracking*) {
+         const int corner[] = {WIDTH - 6, HEIGHT - 9, WIDTH + 3, HEIGHT + 2};
+         plat_polyline(w, corner, 2, RED, 4);
+     }},
+    {"a line of many points",
      [](PlatSurface* w, DrawTracking*) {
          std::vector<int> zigzag;
          for (int i = 0; i < 70000; ++i) zigzag.insert(zigzag.end(), {10 + i % 40, 5 + (i * 7) % 37});
