@@ -542,6 +542,10 @@ TEST_F(DrawTest, PictureShowsItsExactColoursHoweverFewItHas) {
         PlatSurface* copy = surface(width, height);
         headless_pixel(copy, 0, 0);
         plat_blit(copy, 0, 0, width, height, pending, 0, 0, ROP_SRCCOPY);
+        // Three columns from an odd picture column on, as a cross's erase copies a strip.
+        PlatSurface* strip = surface(width, height);
+        headless_pixel(strip, 0, 0);
+        plat_blit(strip, 7, 0, 3, height, pending, 7, 0, ROP_SRCCOPY);
         PlatSurface* drawn = surface(width, height);
         headless_pixel(drawn, 0, 0);
         plat_stretch_picture(drawn, 0, 0, width, height, picture, 0, 0, c.width, c.height);
@@ -551,6 +555,12 @@ TEST_F(DrawTest, PictureShowsItsExactColoursHoweverFewItHas) {
         EXPECT_EQ(pixels_of(copy, width, height), expected) << c.what << ", copied";
         EXPECT_EQ(pixels_of(pending, width, height), expected) << c.what << ", put off";
         EXPECT_EQ(pixels_of(drawn, width, height), expected) << c.what << ", drawn";
+        std::vector<uint32_t> strip_pixels, strip_expected;
+        for (int y = 0; y < height; ++y)
+            for (int x = 7; x < 10; ++x)
+                strip_pixels.push_back(headless_pixel(strip, x, y)),
+                    strip_expected.push_back(c.at(x / 2, y / 2));
+        EXPECT_EQ(strip_pixels, strip_expected) << c.what << ", a strip";
     }
 }
 

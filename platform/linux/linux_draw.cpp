@@ -877,28 +877,44 @@ void keep_pixels(PlatPicture* picture, QImage kept, const Axis& columns, const A
     picture->as_read = false;
 }
 
-// Row y of byte-and-a-half indices put together into whole ones, in a buffer used again for the next
-// row: far quicker than putting them together for every pixel shown, as an enlarged picture shows
-// each row several times over.
-const uint16_t* joined_indices(const LinuxKeptPixels& kept, int y) {
+// Which of a row's kept columns a drawing reads: [first, end).
+struct ColumnsRead {
+    int64_t first = 0, end = 0;
+};
+
+// The columns read through a table from destination columns to kept ones, where -1 reads none.
+template <typename Index>
+ColumnsRead columns_read(const std::vector<Index>& columns) {
+    ColumnsRead read = {INT64_MAX, 0};
+    for (Index k : columns)
+        if (k >= 0)
+            read.first = std::min<int64_t>(read.first, k), read.end = std::max<int64_t>(read.end, k + 1);
+    return read.first < read.end ? read : ColumnsRead{};
+}
+
+// Row y of byte-and-a-half indices put together into whole ones, the columns read alone (a cross's
+// upright strip reads three of every row), in a buffer used again for the next row: far quicker than
+// putting them together for every pixel shown, as an enlarged picture shows each row several times.
+const uint16_t* joined_indices(const LinuxKeptPixels& kept, int y, ColumnsRead read) {
     static thread_local std::vector<uint16_t> indices;
-    const int width = kept.image.width();
     const uchar* low = kept.image.constScanLine(y);
     const uchar* high = kept.high_nibbles.constScanLine(y);
-    indices.resize(size_t(width));
+    indices.resize(size_t(kept.image.width()));
     uint16_t* whole = indices.data();
-    for (int x = 0; x + 1 < width; x += 2) {
+    int64_t x = read.first & ~int64_t(1);  // from an even column: its pair shares a byte of high nibbles
+    for (; x + 1 < read.end; x += 2) {
         whole[x] = uint16_t(low[x] | (high[x >> 1] & 0xF) << 8);
         whole[x + 1] = uint16_t(low[x + 1] | (high[x >> 1] >> 4) << 8);
     }
-    if (width % 2) whole[width - 1] = uint16_t(low[width - 1] | (high[width >> 1] & 0xF) << 8);
+    if (x < read.end) whole[x] = uint16_t(low[x] | (high[x >> 1] & 0xF) << 8);
     return whole;
 }
 
-// Calls `use` with row `y` of the pixels a picture keeps, given as a function from a column to its
-// colour: one for each way of keeping them, so that the loop in `use` is made for each.
+// Calls `use` with row `y` of the pixels a picture keeps, given as a function from a column (one of
+// those read) to its colour: one for each way of keeping them, so that the loop in `use` is made for
+// each.
 template <typename Use>
-void with_kept_row(const LinuxKeptPixels& kept, int y, Use use) {
+void with_kept_row(const LinuxKeptPixels& kept, int y, ColumnsRead read, Use use) {
     const uchar* bytes = kept.image.constScanLine(y);
     const QRgb* table = kept.colours.constData();
     if (kept.colours.isEmpty()) {
@@ -906,7 +922,7 @@ void with_kept_row(const LinuxKeptPixels& kept, int y, Use use) {
     } else if (kept.image.format() == QImage::Format_Grayscale16) {
         use([=](int64_t k) { return table[reinterpret_cast<const uint16_t*>(bytes)[k]]; });
     } else if (!kept.high_nibbles.isNull()) {
-        const uint16_t* whole = joined_indices(kept, y);
+        const uint16_t* whole = joined_indices(kept, y, read);
         use([=](int64_t k) { return table[whole[k]]; });
     } else {
         use([=](int64_t k) { return table[bytes[k]]; });
@@ -924,6 +940,7 @@ QImage pick_pixels(const LinuxKeptPixels& from, const Axis& from_columns, const 
     for (int64_t k = 0; k < columns.kept; ++k)
         from_x[size_t(k)] =
             int32_t(kept_index(from_columns, columns.begin + stretched_index(k, columns.kept, columns.size)));
+    const ColumnsRead read = columns_read(from_x);
     // Other formats as read (a palette, one bit a pixel) are converted a row at a time, only the rows
     // kept.
     const QImage::Format format = from.image.format();
@@ -940,9 +957,9 @@ QImage pick_pixels(const LinuxKeptPixels& from, const Axis& from_columns, const 
             for (int64_t k = 0; k < columns.kept; ++k) to[k] = pixel(from_x[size_t(k)]) | 0xFF000000u;
         };
         if (direct)
-            with_kept_row(from, from_y, pick);
+            with_kept_row(from, from_y, read, pick);
         else
-            with_kept_row(line, 0, pick);
+            with_kept_row(line, 0, read, pick);
     }
     return kept;
 }
@@ -1014,6 +1031,7 @@ void draw_picture(PlatSurface* dest, int x, int y, int width, int height, const 
         columns[size_t(i - i_begin)] = inside ? kept_index(picture.columns, sx) : -1;
         every_column_inside = every_column_inside && inside;
     }
+    const ColumnsRead read = columns_read(columns);
     Canvas canvas(dest->image);
     int64_t last_row = -1, last_ky = -1;  // the destination row last drawn and its kept row
     for (int64_t j = j_begin; j < j_end; ++j) {
@@ -1026,7 +1044,7 @@ void draw_picture(PlatSurface* dest, int x, int y, int width, int height, const 
             const QRgb* same = canvas.row(y + last_row) + x;
             std::memcpy(to + i_begin, same + i_begin, size_t(i_end - i_begin) * sizeof(QRgb));
         } else {
-            with_kept_row(picture.kept, int(ky), [&](auto pixel) {
+            with_kept_row(picture.kept, int(ky), read, [&](auto pixel) {
                 for (int64_t i = i_begin; i < i_end; ++i) {
                     int64_t kx = columns[size_t(i - i_begin)];
                     if (kx >= 0) to[i] = pixel(kx);
@@ -1134,9 +1152,10 @@ bool blit_from_pending(PlatSurface* dest, int x, int y, int width, int height, P
         columns[size_t(i - i_begin)] = inside ? int32_t(sx) : -1;
         every_column_inside = every_column_inside && inside;
     }
+    const ColumnsRead read = columns_read(columns);
     auto read_row = [&](QRgb* out, int64_t sy) {
         if (sy < 0 || sy >= picture.height()) return std::fill(out, out + columns.size(), linux_rgb(0));
-        with_kept_row(content.picture, int(sy), [&](auto pixel) {
+        with_kept_row(content.picture, int(sy), read, [&](auto pixel) {
             if (every_column_inside)
                 for (size_t k = 0; k < columns.size(); ++k) out[k] = pixel(columns[k]);
             else
