@@ -187,7 +187,7 @@ const WindowDrawing DRAWINGS[] = {
          const int corner[] = {WIDTH - 6, HEIGHT - 9, WIDTH + 3, HEIGHT + 2};
          plat_polyline(w, corner, 2, RED, 4);
      }},
-    {"a line of many points",
+    {"more line points than are kept as lines",
      [](PlatSurface* w, DrawTracking*) {
          std::vector<int> zigzag;
          for (int i = 0; i < 70000; ++i) zigzag.insert(zigzag.end(), {10 + i % 40, 5 + (i * 7) % 37});

@@ -83,27 +83,20 @@ void mark_changed(LinuxChangedTiles* tiles, int64_t left, int64_t top, int64_t r
     }
 }
 
-// Notes [left, right) x [top, bottom) of the canvas, which lies on it and is not empty, where the canvas
-// notes what it changed.
-void note_on_canvas(const Canvas& canvas, int64_t left, int64_t top, int64_t right, int64_t bottom) {
-    if (canvas.changed)
-        mark_changed(canvas.changed, canvas.left + left, canvas.top + top, canvas.left + right,
-                     canvas.top + bottom);
-    if (canvas.drawn)
-        mark_changed(canvas.drawn, canvas.left + left, canvas.top + top, canvas.left + right,
-                     canvas.top + bottom);
-}
-
 void fill_span(const Canvas& canvas, int64_t y, int64_t x_begin, int64_t x_end, QRgb rgb) {
     clip_range(&x_begin, &x_end, canvas.width);
     if (y < 0 || y >= canvas.height || x_begin >= x_end) return;
     std::fill(canvas.row(y) + x_begin, canvas.row(y) + x_end, rgb);
-    note_on_canvas(canvas, x_begin, y, x_end, y + 1);
+    if (canvas.changed)
+        mark_changed(canvas.changed, canvas.left + x_begin, canvas.top + y, canvas.left + x_end,
+                     canvas.top + y + 1);
 }
 
 void set_pixel(const Canvas& canvas, int64_t x, int64_t y, QRgb rgb) {
     canvas.row(y)[x] = rgb;
-    note_on_canvas(canvas, x, y, x + 1, y + 1);
+    if (canvas.changed)
+        mark_changed(canvas.changed, canvas.left + x, canvas.top + y, canvas.left + x + 1,
+                     canvas.top + y + 1);
 }
 
 // [SECTION] what drawing changed
@@ -111,21 +104,16 @@ void set_pixel(const Canvas& canvas, int64_t x, int64_t y, QRgb rgb) {
 // A window surface's changes shown as a region hand over at most this many rectangles; more become
 // their bounding box.
 constexpr size_t SHOWN_RECTS_MAX = 16;
-
-// Tiles for an image of that size, none marked.
-void size_tiles(LinuxChangedTiles* tiles, int64_t width, int64_t height) {
-    tiles->width = width;
-    tiles->height = height;
-    tiles->words_per_row = ((width + LINUX_CHANGED_TILE_WIDTH - 1) / LINUX_CHANGED_TILE_WIDTH + 63) / 64;
-    tiles->bits.assign(
-        size_t(tiles->words_per_row * ((height + LINUX_CHANGED_TILE_HEIGHT - 1) / LINUX_CHANGED_TILE_HEIGHT)),
-        0);
-}
+// A window image's drawing since its last fill with one colour: boxes, beyond this many their
+// bounding box; lines kept as lines, so that the next fill paints exactly their pixels again, up to
+// this many points in all, then their boxes.
+constexpr size_t DRAWN_RECTS_MAX = 4096;
+constexpr size_t DRAWN_LINE_POINTS_MAX = 65536;
 
 }  // namespace
 
 // What was drawn on a window image since it was last filled whole with one colour, so that filling it
-// whole with that colour again only repaints the tiles drawn on: clearing the window for every maze or
+// whole with that colour again only repaints what was drawn: clearing the window for every maze or
 // spiral frame then costs what was drawn, not the whole screen. Valid while the image's cache key is
 // the one noted after the last drawing here (writing to a QImage changes its key), so any change made
 // elsewhere only means a whole fill next time.
@@ -133,8 +121,9 @@ struct LinuxFillRecord {
     bool valid = false;
     qint64 key = 0;
     QRgb colour = 0;
-    bool clean = true;  // nothing drawn since the fill
-    LinuxChangedTiles drawn;
+    std::vector<QRect> drawn;
+    std::vector<LinuxKeptLine> lines;
+    size_t line_points = 0;
 };
 
 namespace {
@@ -149,24 +138,34 @@ std::unordered_map<const QImage*, LinuxFillRecord>& fill_records() {
 void check_fill_record(PlatSurface* surface) {
     if (!surface->fill_record) surface->fill_record = &fill_records()[surface->image];
     LinuxFillRecord* record = surface->fill_record;
-    if (record->valid &&
-        (record->key != surface->image->cacheKey() || record->drawn.width != surface->image->width() ||
-         record->drawn.height != surface->image->height()))
-        record->valid = false;
+    if (record->valid && record->key != surface->image->cacheKey()) record->valid = false;
 }
 
-LinuxFillRecord* valid_record(const PlatSurface* surface) {
-    return surface->window && surface->fill_record && surface->fill_record->valid ? surface->fill_record
-                                                                                  : nullptr;
+bool inside(const QRect& outer, const QRect& inner) {
+    return inner.left() >= outer.left() && inner.right() <= outer.right() && inner.top() >= outer.top() &&
+           inner.bottom() <= outer.bottom();
 }
 
-// After a drawing on a window surface: its image's fill record stays valid, as our own drawing notes
-// what it drew there.
-void record_drawing(PlatSurface* surface) {
-    if (LinuxFillRecord* record = valid_record(surface)) {
-        record->key = surface->image->cacheKey();
-        record->clean = false;
+void add_merged(std::vector<QRect>* rects, const QRect& rect, size_t most) {
+    // Many small drawings (the moving points) soon fall inside a box merged before.
+    if (!rects->empty() && (inside(rects->front(), rect) || inside(rects->back(), rect))) return;
+    if (rects->size() < most) {
+        rects->push_back(rect);
+        return;
     }
+    QRect all = rect;
+    for (const QRect& r : *rects) all |= r;
+    rects->assign(1, all);
+}
+
+// The window image's fill record, when it is still valid after the drawing just done; our own drawing
+// keeps it so.
+LinuxFillRecord* record_after_drawing(PlatSurface* surface) {
+    LinuxFillRecord* record = surface->window && surface->fill_record && surface->fill_record->valid
+                                  ? surface->fill_record
+                                  : nullptr;
+    if (record) record->key = surface->image->cacheKey();
+    return record;
 }
 
 // Clips [left, right) x [top, bottom) to the surface's image; false when nothing of it is left.
@@ -176,22 +175,25 @@ bool clip_to_image(const PlatSurface* surface, int64_t* left, int64_t* top, int6
     return *left < *right && *top < *bottom;
 }
 
+void record_box(LinuxFillRecord* record, int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    add_merged(&record->drawn, QRect((int)left, (int)top, (int)(right - left), (int)(bottom - top)),
+               DRAWN_RECTS_MAX);
+}
+
 // Notes that drawing on the surface changed [left, right) x [top, bottom) (clipped to the image).
 void note_drawn(PlatSurface* surface, int64_t left, int64_t top, int64_t right, int64_t bottom) {
     if (!surface->window) return;
-    LinuxFillRecord* record = valid_record(surface);
-    record_drawing(surface);
+    LinuxFillRecord* record = record_after_drawing(surface);
     if (!clip_to_image(surface, &left, &top, &right, &bottom)) return;
     mark_changed(&surface->changed, left, top, right, bottom);
-    if (record) mark_changed(&record->drawn, left, top, right, bottom);
+    if (record) record_box(record, left, top, right, bottom);
 }
 
-// A canvas on a window surface's image that notes the spans it fills, where boxes would take in much
-// of the screen for a line.
+// A canvas on a window surface's image that notes the spans it fills as changed: lines note exactly
+// the tiles they cross, where their boxes would take in much of the screen.
 Canvas noting_canvas(PlatSurface* surface) {
     Canvas canvas(surface->image);
     if (surface->window) canvas.changed = &surface->changed;
-    if (LinuxFillRecord* record = valid_record(surface)) canvas.drawn = &record->drawn;
     return canvas;
 }
 
@@ -199,44 +201,29 @@ Canvas noting_canvas(PlatSurface* surface) {
 // drawn since): drawing in it changes nothing. The maze draws every side of every cell in black on a
 // window just cleared to black before it draws its walls.
 bool all_of_colour(const PlatSurface* surface, QRgb rgb) {
-    const LinuxFillRecord* record = valid_record(surface);
-    return record && record->colour == rgb && record->clean;
+    const LinuxFillRecord* record = surface->window ? surface->fill_record : nullptr;
+    return record && record->valid && record->colour == rgb && record->drawn.empty() && record->lines.empty();
 }
 
-constexpr int64_t TILE_ROWS_AHEAD = 6;
-
-// Fills the tiles marked in `drawn` with the colour and marks them in `changed` (tiles of the same
-// image); `drawn` is left with none marked.
-void refill_tiles(const Canvas& canvas, LinuxChangedTiles* drawn, LinuxChangedTiles* changed, QRgb rgb) {
-    const int64_t words = drawn->words_per_row;
-    const size_t ahead = size_t(TILE_ROWS_AHEAD * words);
-    for (size_t i = 0; i < drawn->bits.size(); ++i) {
-        if (i + ahead < drawn->bits.size()) {
-            const int64_t top = int64_t(i + ahead) / words * LINUX_CHANGED_TILE_HEIGHT;
-            const int64_t first_tile = int64_t(i + ahead) % words * 64;
-            for (uint64_t word = drawn->bits[i + ahead]; word; word &= word - 1) {
-                const int64_t x = (first_tile + __builtin_ctzll(word)) * LINUX_CHANGED_TILE_WIDTH;
-                __builtin_prefetch(canvas.row(top) + x, 1);
-            }
-        }
-        uint64_t word = drawn->bits[i];
-        if (!word) continue;
-        changed->bits[i] |= word;
-        drawn->bits[i] = 0;
-        const int64_t top = int64_t(i) / words * LINUX_CHANGED_TILE_HEIGHT;
-        const int64_t bottom = std::min<int64_t>(top + LINUX_CHANGED_TILE_HEIGHT, canvas.height);
-        const int64_t first_tile = int64_t(i) % words * 64;
-        while (word) {  // each run of marked tiles in the word
-            const int begin = __builtin_ctzll(word);
-            const uint64_t unmarked = ~(word >> begin);
-            const int end = unmarked ? begin + __builtin_ctzll(unmarked) : 64;
-            const int64_t x_begin = (first_tile + begin) * LINUX_CHANGED_TILE_WIDTH;
-            const int64_t x_end =
-                std::min<int64_t>((first_tile + end) * LINUX_CHANGED_TILE_WIDTH, canvas.width);
-            for (int64_t y = top; y < bottom; ++y)
-                std::fill(canvas.row(y) + x_begin, canvas.row(y) + x_end, rgb);
-            word = end == 64 ? 0 : word & ~uint64_t(0) << end;
-        }
+// Keeps a line just drawn on a window's image (in its coordinates) for the next fill: a wide line as
+// itself (its segments' boxes would take in much of the screen), a thin one, or a wide one once too
+// many points are kept, as the boxes its segments can touch with the pen (a thin line stays within
+// its end points, and the maze's walls are their boxes; a wide one gets a pixel to spare).
+void record_line(PlatSurface* surface, const int* xy, int points, QRgb rgb, int pen_width) {
+    LinuxFillRecord* record = record_after_drawing(surface);
+    if (!record) return;
+    if (pen_width > 1 && record->line_points + size_t(points) <= DRAWN_LINE_POINTS_MAX) {
+        record->line_points += size_t(points);
+        record->lines.push_back({std::vector<int>(xy, xy + 2 * points), rgb, pen_width});
+        return;
+    }
+    int64_t reach = pen_width <= 1 ? 0 : pen_width / 2 + 2;
+    for (int k = 0; k + 1 < points; ++k) {
+        const int* from = xy + 2 * k;
+        int64_t left = std::min(from[0], from[2]) - reach, right = std::max(from[0], from[2]) + reach + 1;
+        int64_t top = std::min(from[1], from[3]) - reach, bottom = std::max(from[1], from[3]) + reach + 1;
+        if (clip_to_image(surface, &left, &top, &right, &bottom))
+            record_box(record, left, top, right, bottom);
     }
 }
 
@@ -265,7 +252,9 @@ void thin_line(const Canvas& canvas, int x0, int y0, int x1, int y1, QRgb rgb) {
             fill_span(canvas, y0, from, to + 1, rgb);
         } else if (x0 >= 0 && x0 < canvas.width) {
             for (int64_t y = from; y <= to; ++y) canvas.row(y)[x0] = rgb;
-            note_on_canvas(canvas, x0, from, int64_t(x0) + 1, to + 1);
+            if (canvas.changed)
+                mark_changed(canvas.changed, canvas.left + x0, canvas.top + from, canvas.left + x0 + 1,
+                             canvas.top + to + 1);
         }
         return;
     }
@@ -509,7 +498,13 @@ void linux_note_drawn(PlatSurface* surface, int64_t left, int64_t top, int64_t r
 
 PlatSurface* linux_window_surface(QImage* image, PlatWindow* window) {
     PlatSurface* surface = new PlatSurface{image, QImage(), window};
-    size_tiles(&surface->changed, image->width(), image->height());
+    LinuxChangedTiles& tiles = surface->changed;
+    tiles.width = image->width();
+    tiles.height = image->height();
+    tiles.words_per_row = ((tiles.width + LINUX_CHANGED_TILE_WIDTH - 1) / LINUX_CHANGED_TILE_WIDTH + 63) / 64;
+    tiles.bits.assign(size_t(tiles.words_per_row *
+                             ((tiles.height + LINUX_CHANGED_TILE_HEIGHT - 1) / LINUX_CHANGED_TILE_HEIGHT)),
+                      0);
     return surface;
 }
 
@@ -612,21 +607,24 @@ void plat_fill_rect(PlatSurface* surface, int left, int top, int right, int bott
     bool whole = surface->window && left <= 0 && top <= 0 && right >= canvas.width && bottom >= canvas.height;
     LinuxFillRecord* record = whole ? surface->fill_record : nullptr;
     if (record && record->valid && record->colour == rgb) {
-        // Filled whole with this colour before: every pixel outside the tiles drawn on since has it.
-        refill_tiles(canvas, &record->drawn, &surface->changed, rgb);
+        // Filled whole with this colour before: only what was drawn since needs it again, and a line
+        // drawn again in this colour paints exactly the pixels it painted.
+        LinuxFillRecord drawn = std::move(*record);
+        for (const QRect& r : drawn.drawn) {  // boxes lie on the image
+            for (int64_t y = r.top(); y <= r.bottom(); ++y)
+                fill_span(canvas, y, r.left(), r.right() + 1, rgb);
+            mark_changed(&surface->changed, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+        }
+        Canvas noting = noting_canvas(surface);
+        for (const LinuxKeptLine& line : drawn.lines)
+            draw_polyline(noting, line.xy.data(), int(line.xy.size() / 2), rgb, line.pen_width);
     } else {
         int64_t y_begin = top, y_end = bottom;
         clip_range(&y_begin, &y_end, canvas.height);
         for (int64_t y = y_begin; y < y_end; ++y) fill_span(canvas, y, left, right, rgb);
         note_drawn(surface, left, top, right, bottom);
-        if (record) size_tiles(&record->drawn, canvas.width, canvas.height);
     }
-    if (record) {
-        record->valid = true;
-        record->key = surface->image->cacheKey();
-        record->colour = rgb;
-        record->clean = true;
-    }
+    if (record) *record = LinuxFillRecord{true, surface->image->cacheKey(), rgb, {}, {}, 0};
 }
 
 void plat_set_pixel(PlatSurface* surface, int x, int y, Colour colour) {
@@ -677,7 +675,7 @@ void plat_polyline(PlatSurface* surface, const int* xy_pairs, int points, Colour
     }
     if (!drawable(surface) || all_of_colour(surface, linux_rgb(colour))) return;
     draw_polyline(noting_canvas(surface), xy_pairs, points, linux_rgb(colour), pen_width);
-    record_drawing(surface);
+    if (surface->window) record_line(surface, xy_pairs, points, linux_rgb(colour), pen_width);
 }
 
 // [SECTION] copies
@@ -1144,8 +1142,12 @@ bool blit_from_pending(PlatSurface* dest, int x, int y, int width, int height, P
             for (size_t k = 0; k < moved.size(); k += 2)
                 moved[k] = int(moved[k] + shift_x), moved[k + 1] = int(moved[k + 1] + shift_y);
             draw_polyline(part, moved.data(), int(moved.size() / 2), line.rgb, line.pen_width);
+            // Kept where it lies on the window: drawn again whole, it paints what the part showed of it.
+            for (size_t k = 0; k < moved.size(); k += 2)
+                moved[k] = int(moved[k] + part.left), moved[k + 1] = int(moved[k + 1] + part.top);
+            if (dest->window)
+                record_line(dest, moved.data(), int(moved.size() / 2), line.rgb, line.pen_width);
         }
-        record_drawing(dest);
         return true;
     }
     // The stretched picture: each row of the copy read from its picture row through a column table.

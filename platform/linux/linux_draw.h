@@ -42,11 +42,11 @@ struct LinuxPendingContent {
 
 struct LinuxFillRecord;  // what was drawn on a window's image since it was last filled whole
 
-// Where drawing on a window's image changed it, as tiles of 8 x 2 pixels: fine enough that thin lines
-// or scattered points over the whole screen (the spiral, the moving points) come out as little more
-// than themselves. The X server copies what is shown row by row, and starting a row costs it far more
-// than the few pixels in it: tiles two rows high keep a lone point from costing eight rows, and eight
-// wide keep the rectangles of a line few. One bit per tile, row by row.
+// What drawing on a window surface changed, as tiles of 8 x 2 pixels: fine enough that thin lines or
+// scattered points over the whole screen (the spiral, the moving points) come out as little more than
+// themselves. The X server copies what is shown row by row, and starting a row costs it far more than
+// the few pixels in it: tiles two rows high keep a lone point from costing eight rows, and eight wide
+// keep the rectangles of a line few. One bit per tile, row by row.
 constexpr int LINUX_CHANGED_TILE_WIDTH_SHIFT = 3, LINUX_CHANGED_TILE_HEIGHT_SHIFT = 1;
 constexpr int LINUX_CHANGED_TILE_WIDTH = 1 << LINUX_CHANGED_TILE_WIDTH_SHIFT;
 constexpr int LINUX_CHANGED_TILE_HEIGHT = 1 << LINUX_CHANGED_TILE_HEIGHT_SHIFT;
@@ -126,10 +126,9 @@ struct LinuxCanvas {
     QRgb* bits;
     int64_t stride;  // pixels from one row to the next
     int64_t width, height;
-    // Where spans filled on a window's image are noted as changed for showing and as drawn since the
-    // image was last filled whole (null: noted by the caller), and where bits[0] lies on that image.
+    // Where spans filled on a window's image are noted as changed (null: noted by the caller), and
+    // where bits[0] lies on that image.
     LinuxChangedTiles* changed = nullptr;
-    LinuxChangedTiles* drawn = nullptr;
     int64_t left = 0, top = 0;
     explicit LinuxCanvas(QImage* image)
         : bits(reinterpret_cast<QRgb*>(image->bits())),
