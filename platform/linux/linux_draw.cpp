@@ -65,14 +65,8 @@ using Canvas = LinuxCanvas;
 void mark_changed(LinuxChangedTiles* tiles, int64_t left, int64_t top, int64_t right, int64_t bottom) {
     const int64_t first = left >> LINUX_CHANGED_TILE_WIDTH_SHIFT,
                   last = (right - 1) >> LINUX_CHANGED_TILE_WIDTH_SHIFT;
-    const int64_t first_row = top >> LINUX_CHANGED_TILE_HEIGHT_SHIFT,
-                  last_row = (bottom - 1) >> LINUX_CHANGED_TILE_HEIGHT_SHIFT;
-    if (first_row == last_row && first >> 6 == last >> 6) {  // a point or a span of a line: one word
-        tiles->bits[size_t(first_row * tiles->words_per_row + (first >> 6))] |=
-            ~uint64_t(0) << (first & 63) & ~uint64_t(0) >> (63 - (last & 63));
-        return;
-    }
-    for (int64_t r = first_row; r <= last_row; ++r) {
+    for (int64_t r = top >> LINUX_CHANGED_TILE_HEIGHT_SHIFT;
+         r <= (bottom - 1) >> LINUX_CHANGED_TILE_HEIGHT_SHIFT; ++r) {
         uint64_t* row = &tiles->bits[size_t(r * tiles->words_per_row)];
         for (int64_t w = first >> 6; w <= last >> 6; ++w) {
             uint64_t mask = ~uint64_t(0);

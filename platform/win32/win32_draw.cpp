@@ -53,10 +53,8 @@ bool full_width_face(HDC dc, const wchar_t* face) {
     return measured && 2 * both.cx >= 3 * single.cx;
 }
 
-}  // namespace
-
 // The first of FONT_FACES that draws Japanese full width, asked once; the first when none does.
-const wchar_t* win32_text_font_face() {
+const wchar_t* text_font_face() {
     static const wchar_t* chosen = nullptr;
     if (chosen) return chosen;
     chosen = FONT_FACES[0];
@@ -68,6 +66,12 @@ const wchar_t* win32_text_font_face() {
         }
     ReleaseDC(nullptr, dc);
     return chosen;
+}
+
+}  // namespace
+
+HFONT win32_text_font(int cell_height, int width) {
+    return create_font(cell_height, width, text_font_face());
 }
 
 PlatSurface* plat_get_window_surface(PlatWindow* window) {
@@ -166,7 +170,7 @@ void plat_text_out(PlatSurface* surface, int x, int y, const char* text, int len
     // The bold simulation widens every glyph by one pixel, so width - 1 gives glyphs of byte_width.
     // Smoothed glyphs would leave grey edge pixels, which the item's mask composition turns into
     // off-colour specks: the mask must be two-level.
-    HFONT font = create_font(cell_height, byte_width - 1, win32_text_font_face());
+    HFONT font = win32_text_font(cell_height, byte_width - 1);
     COLORREF old_text = SetTextColor(dc, text_colour);
     COLORREF old_back = SetBkColor(dc, back);
     HGDIOBJ old_font = SelectObject(dc, font);

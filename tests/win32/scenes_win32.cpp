@@ -73,9 +73,7 @@ void describe_font(const std::string& path) {
     if (!out) return;
     HDC dc = GetDC(nullptr);
     const int cell_height = 32, byte_width = 15;  // as the text scene draws
-    HFONT font = CreateFontW(cell_height, byte_width - 1, 0, 0, 700, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
-                             FIXED_PITCH | FF_MODERN, win32_text_font_face());
+    HFONT font = win32_text_font(cell_height, byte_width - 1);
     HGDIOBJ old = SelectObject(dc, font);
     wchar_t wide_face[LF_FACESIZE] = {};
     GetTextFaceW(dc, LF_FACESIZE, wide_face);
